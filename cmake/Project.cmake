@@ -1,0 +1,31 @@
+# Settings that every target of the project shares.
+
+# Windows 10 interfaces, wide-character Windows headers, no min/max macros.
+set(quorvel_definitions _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+
+# A room of the source tree: a static library (or a DLL) with the project's warnings and include root.
+function(quorvel_settings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+    target_compile_definitions(${target} PRIVATE ${quorvel_definitions})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+function(quorvel_library target)
+    add_library(${target} STATIC ${ARGN})
+    quorvel_settings(${target})
+endfunction()
+
+# A test program: GoogleTest cases listed at test time under Wine, each with its label and time-out.
+include(GoogleTest)
+function(quorvel_test target)
+    cmake_parse_arguments(arg "" "LABEL;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT 60)
+    endif()
+    add_executable(${target} ${arg_SOURCES})
+    quorvel_settings(${target})
+    target_link_libraries(${target} PRIVATE TestSupport ${arg_LIBRARIES} gmock gtest_main)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()

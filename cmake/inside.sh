@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Runs inside the sandbox that ./dev makes: the Debian 13 root at /, the work tree at its own path, a private /tmp,
+# network and process namespace. Starts the display, the sound sink and Wine only for the steps that need them.
+set -euo pipefail
+[ -n "${QUORVEL_TRACE:-}" ] && set -x
+
+here=$(pwd)
+build=$here/build
+jobs=${QUORVEL_JOBS:-8}
+labels=(foundation stream d3d11 renderer input audio padlune redirection profiling d3d9 shaders system)
+
+say() { printf '\033[1m[dev]\033[0m %s\n' "$*" >&2; }
+die() { printf '\033[1;31m[dev] error:\033[0m %s\n' "$*" >&2; exit 1; }
+
+mkdir -p "$HOME"
+
+configure() {
+    if [ ! -f "$build/build.ninja" ]; then
+        say "configuring (the first time builds the dependencies too, about 2 minutes)"
+        cmake --preset default >"$build/configure.log" 2>&1 || { tail -n 40 "$build/configure.log"; die "configure failed; see build/configure.log"; }
+    fi
+}
+
+build() {
+    configure
+    cmake --build --preset default -- -j "$jobs"
+}
+
+# The display, a real-time null sound sink and a persistent wineserver. Wine's services must not inherit our pipes.
+start_wine() {
+    export DISPLAY=:0 WINEDEBUG=-all WINEPREFIX=$build/wine-prefix WINEARCH=win64
+    export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d'
+    unset TMPDIR
+    Xvfb :0 -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    local pulse_dir=/tmp/pulse
+    mkdir -p "$pulse_dir"
+    export PULSE_SERVER=unix:$pulse_dir/pulse.sock PULSE_RUNTIME_PATH=$pulse_dir
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no -L 'module-null-sink rate=48000' \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/pulse.sock" </dev/null >/tmp/pulse.log 2>&1 &
+    local i
+    for i in $(seq 100); do [ -S /tmp/.X11-unix/X0 ] && [ -S "$pulse_dir/pulse.sock" ] && break; sleep 0.05; done
+    [ -S /tmp/.X11-unix/X0 ] || die "Xvfb did not start"
+    [ -S "$pulse_dir/pulse.sock" ] || die "PulseAudio did not start; see /tmp/pulse.log"
+    [ -d "$WINEPREFIX" ] || { say "creating the Wine prefix"; mkdir -p "$WINEPREFIX"; }
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot </dev/null >/dev/null 2>&1 || die "wineboot failed"
+}
+
+stop_wine() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    jobs -p | xargs -r kill 2>/dev/null || true
+}
+
+run_tests() {
+    local label=${1:-}
+    local selection=()
+    if [ -n "$label" ]; then
+        [[ " ${labels[*]} " == *" $label "* ]] || die "unknown label '$label'; labels: ${labels[*]}"
+        selection=(-L "^${label}\$")
+        local count
+        count=$(cd "$build" && ctest -N "${selection[@]}" | sed -n 's/^Total Tests: //p')
+        [ "${count:-0}" -gt 0 ] || die "label '$label' has no tests"
+    fi
+    start_wine
+    trap stop_wine EXIT
+    local status=0
+    (cd "$build" && ctest --output-on-failure --timeout 120 -j "$jobs" "${selection[@]}") || status=$?
+    return $status
+}
+
+# The project's C++ sources (git is not in the root, so they are found by walking the source folders).
+sources() {
+    local dirs=() d
+    for d in src tests examples benchmarks; do [ -d "$d" ] && dirs+=("$d"); done
+    find "${dirs[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort
+}
+
+case "$1" in
+    build) build ;;
+    test) build; run_tests "${2:-}" ;;
+    bench)
+        build
+        start_wine
+        trap stop_wine EXIT
+        shift
+        python3 "$here/benchmarks/run.py" --build "$build" "$@"
+        ;;
+    lint)
+        say "clang-format"
+        sources | xargs -r clang-format --dry-run -Werror
+        [ "${2:-}" = format ] && exit 0
+        configure
+        say "clang-tidy"
+        sources | grep '\.cpp$' | xargs -r run-clang-tidy -quiet -p "$build" -j "$jobs" >"$build/tidy.log" 2>&1 ||
+            { grep -E 'warning:|error:' "$build/tidy.log" | head -n 60; die "clang-tidy found problems; see build/tidy.log"; }
+        ;;
+    format) sources | xargs -r clang-format -i ;;
+    run)
+        shift
+        [ $# -gt 0 ] || die "usage: ./dev run COMMAND..."
+        start_wine
+        trap stop_wine EXIT
+        "$@"
+        ;;
+esac

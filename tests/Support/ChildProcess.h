@@ -1,0 +1,41 @@
+#pragma once
+// Starts a Windows program as a child under a small debugger of our own, so that a test sees the child's debugger
+// output and exit code, and can continue (and count) the exception that a non-terminating report raises.
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tests {
+
+struct ChildOptions {
+    std::filesystem::path program;  // default: TestHost.exe beside the test program
+    std::vector<std::wstring> arguments;
+    std::filesystem::path workingDirectory;            // default: the program's folder
+    std::map<std::wstring, std::wstring> environment;  // added to (or replacing in) the test's own environment
+    std::optional<std::string>
+        properties;               // written to workingDirectory\test.CloudProperties.json, named by TEVRA_CONFIG
+    bool debug = true;            // run under the debugger; false: a plain child with no debugger
+    bool continueReports = true;  // continue the report exception 0xE0000001 instead of passing it on
+    std::chrono::milliseconds timeout{30000};
+};
+
+struct ChildResult {
+    DWORD exitCode = 0;
+    bool timedOut = false;
+    std::string debugOutput;  // every OutputDebugString text, in order
+    int reports = 0;          // first-chance 0xE0000001 exceptions seen
+    std::chrono::milliseconds elapsed{0};
+};
+
+ChildResult RunChild(const ChildOptions& options);
+
+// TestHost.exe beside the test program.
+std::filesystem::path TestHostPath();
+
+}  // namespace tests
