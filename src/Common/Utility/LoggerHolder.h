@@ -1,0 +1,51 @@
+#pragma once
+// One named log4cplus logger per unit that logs, fetched on first use. Use the TEVRA_LOG_* macros: they test the
+// level first, format the wide message printf-style (Microsoft's %s: wide, %S: narrow) and pass file, line and function.
+
+#include "Common/Utility/WideFormat.h"
+
+#include <log4cplus/logger.h>
+
+#include <string>
+
+namespace tevra {
+
+class LoggerHolder {
+public:
+    explicit LoggerHolder(const wchar_t* name) : loggerName(name) {}
+
+    // No lock: two threads that come first both fetch the same logger from log4cplus, which is harmless.
+    log4cplus::Logger& Get()
+    {
+        if (!ready) {
+            logger = log4cplus::Logger::getInstance(loggerName);
+            ready = true;
+        }
+        return logger;
+    }
+
+private:
+    std::wstring loggerName;
+    log4cplus::Logger logger;
+    bool ready = false;
+};
+
+// Formats and logs one line; never throws into the caller.
+void LogFormatted(log4cplus::Logger& logger, log4cplus::LogLevel level, const char* file, int line,
+                  const char* function, const wchar_t* format, ...);
+
+}  // namespace tevra
+
+#define TEVRA_LOG(holder, level, ...)                                                                                  \
+    do {                                                                                                               \
+        log4cplus::Logger& tevraLogger_ = (holder).Get();                                                              \
+        if (tevraLogger_.isEnabledFor(level))                                                                          \
+            ::tevra::LogFormatted(tevraLogger_, level, __FILE__, __LINE__, __func__, __VA_ARGS__);                     \
+    } while (0)
+
+#define TEVRA_LOG_TRACE(holder, ...) TEVRA_LOG(holder, log4cplus::TRACE_LOG_LEVEL, __VA_ARGS__)
+#define TEVRA_LOG_DEBUG(holder, ...) TEVRA_LOG(holder, log4cplus::DEBUG_LOG_LEVEL, __VA_ARGS__)
+#define TEVRA_LOG_INFO(holder, ...) TEVRA_LOG(holder, log4cplus::INFO_LOG_LEVEL, __VA_ARGS__)
+#define TEVRA_LOG_WARN(holder, ...) TEVRA_LOG(holder, log4cplus::WARN_LOG_LEVEL, __VA_ARGS__)
+#define TEVRA_LOG_ERROR(holder, ...) TEVRA_LOG(holder, log4cplus::ERROR_LOG_LEVEL, __VA_ARGS__)
+#define TEVRA_LOG_FATAL(holder, ...) TEVRA_LOG(holder, log4cplus::FATAL_LOG_LEVEL, __VA_ARGS__)
