@@ -40,8 +40,8 @@ private:
     void OnStatus(tevra::eSocketStatus status)
     {
         if (status == tevra::eSocketClosed) {
-            Record("closed");
             socket.Close();
+            Record("closed");
             return;
         }
         if (status != tevra::eSocketReadable) return;
