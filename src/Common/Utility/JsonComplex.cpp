@@ -23,8 +23,7 @@ const Value* Complex::Find(const char* path) const
 {
     if (!path) return nullptr;
     const char* slash = std::strchr(path, '/');
-    std::string segment = slash ? std::string(path, slash) : std::string(path);
-    auto member = members.find(segment);
+    auto member = members.find(slash ? std::string_view(path, slash - path) : std::string_view(path));
     if (member == members.end() || !member->second) return nullptr;
     return slash ? member->second->Find(slash + 1) : member->second.get();
 }

@@ -4,12 +4,14 @@
 #include "Common/Utility/JsonValue.h"
 
 #include <map>
+#include <string_view>
 
 namespace tevra::json {
 
 class Complex final : public Value {
 public:
-    using Members = std::map<std::string, std::unique_ptr<Value>>;
+    // std::less<> looks keys up by string_view, so that a path lookup copies nothing.
+    using Members = std::map<std::string, std::unique_ptr<Value>, std::less<>>;
 
     Complex() : Value(ComplexTag) {}
 

@@ -77,6 +77,11 @@ const Reading Readings[] = {
     {"WhiteSpaceOnlyFails", " \r\n", nullptr, nullptr},
 };
 
+void PrintTo(const Reading& reading, std::ostream* out)
+{
+    *out << testing::PrintToString(reading.text);
+}
+
 class JsonReading : public testing::TestWithParam<Reading> {};
 
 // Each reading as written, and what it writes back: the compact and the indented text both read again to the same
