@@ -66,7 +66,9 @@ struct CommandHeader {
 };
 static_assert(sizeof(CommandHeader) == CommandHeaderSize);
 
-// A record's length rounded up to the 4-byte boundary on which the next command starts.
+// A record's length rounded up to the 4-byte boundary on which the next command starts. Records that end in arrays or
+// payloads give their unpadded length for a count as SizeFor, in 64 bits, so that a count read from a peer cannot wrap
+// a bounds check.
 constexpr uint32_t PaddedCommandSize(uint32_t length)
 {
     return (length + 3) & ~3u;

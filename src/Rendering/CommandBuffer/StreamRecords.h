@@ -1,6 +1,6 @@
 #pragma once
 // The records that belong to the stream itself: the renderer's server-cache handshake and reply envelopes, and the
-// game's login and measure records. Every other command's record is defined beside the operation that writes it.
+// game's login and measure records. The records of every other command are in Records/, one header per topic.
 
 #include "Rendering/CommandBuffer/CommandFid.h"
 
