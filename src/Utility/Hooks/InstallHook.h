@@ -2,7 +2,9 @@
 // Inline function hooks. The entry of a function is overwritten with a 5-byte jump to a relay that jumps to the
 // replacement; the instructions moved away from the entry run in a trampoline, through which the replacement still
 // calls the function itself. At most 256 hooks per process, and a hook is never removed: relays and trampolines
-// live until the process ends. Installing is safe while other threads call the function.
+// live until the process ends. The patch is one store, so other threads may call the function meanwhile; only a
+// thread suspended between two instructions inside the patched five bytes would resume in the middle of the jump
+// (the hot-patch entries of system functions are one instruction of eight bytes, so none can be).
 
 #include <type_traits>
 
@@ -10,8 +12,7 @@ namespace tevra {
 
 enum class HookAt {
     Entry,              // the address given
-    BehindImportThunk,  // when the address is a jmp [rip+x] stub (as most kernel32 exports are), the function it jumps
-                        // to
+    BehindImportThunk,  // past jmp [rip+x] stubs (most kernel32 exports) to the function they lead to
 };
 
 constexpr int MaxHooks = 256;
