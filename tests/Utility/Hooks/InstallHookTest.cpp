@@ -287,6 +287,7 @@ TEST(InstallHook, InstallsWhileOtherThreadsCallTheFunction)
     EXPECT_EQ(wrong, 0);
 }
 
+// Last in this program: it leaves the hook table full.
 TEST(InstallHook, KeepsAtMostItsLimitOfHooks)
 {
     // Functions "mov eax, n; ret", hooked until the table is full; the first one refused stays as it was.
