@@ -16,7 +16,7 @@ namespace {
 
 }  // namespace
 
-CommandBufferPool::CommandBufferPool(size_t chunkCount)
+CommandBufferPool::CommandBufferPool(size_t chunkCount, int64_t heapLimit) : heapLimit(heapLimit)
 {
     if (chunkCount > ChunkCount) chunkCount = ChunkCount;
     heap = HeapCreate(0, 0, 0);
@@ -69,12 +69,17 @@ void CommandBufferPool::ReturnChunk(void* chunk)
 
 void* CommandBufferPool::HeapAllocate(size_t size)
 {
-    if (!heap) return nullptr;
-    void* block = HeapAlloc(heap, 0, size);
-    if (!block) {
-        HeapCompact(heap, 0);
+    void* block = nullptr;
+    if (heap && size <= uint64_t(heapLimit) && HeapBytesInUse() <= heapLimit - int64_t(size)) {
         block = HeapAlloc(heap, 0, size);
-        if (!block) return nullptr;
+        if (!block) {
+            HeapCompact(heap, 0);
+            block = HeapAlloc(heap, 0, size);
+        }
+    }
+    if (!block) {
+        refused.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
     }
     heapBytesInUse.fetch_add(static_cast<int64_t>(HeapSize(heap, 0, block)), std::memory_order_relaxed);
     return block;

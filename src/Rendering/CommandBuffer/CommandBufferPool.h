@@ -24,8 +24,9 @@ public:
     // The one pool of the process, set up when the library is loaded and never released.
     static CommandBufferPool& Instance();
 
-    // A pool of its own, for tests; chunkCount below ChunkCount makes exhaustion cheap to reach.
-    explicit CommandBufferPool(size_t chunkCount = ChunkCount);
+    // A pool of its own, for tests: fewer chunks, and at most heapLimit bytes from the heap beside them, make
+    // exhaustion cheap to reach.
+    explicit CommandBufferPool(size_t chunkCount = ChunkCount, int64_t heapLimit = INT64_MAX);
     CommandBufferPool(const CommandBufferPool&) = delete;
     CommandBufferPool& operator=(const CommandBufferPool&) = delete;
 
@@ -40,6 +41,8 @@ public:
 
     // The heap sizes of the blocks handed out from the heap outside the region; the sender's back-pressure.
     int64_t HeapBytesInUse() const { return heapBytesInUse.load(std::memory_order_relaxed); }
+    // Requests answered with null so far: how often the pool ran dry.
+    uint64_t RefusedCount() const { return refused.load(std::memory_order_relaxed); }
     bool IsChunk(const void* block) const;
     size_t FreeChunkCount() const;
 
@@ -58,7 +61,9 @@ private:
     size_t freeHead = 0;
     size_t freeCount = 0;
 
+    int64_t heapLimit = INT64_MAX;
     std::atomic<int64_t> heapBytesInUse{0};
+    std::atomic<uint64_t> refused{0};
 };
 
 }  // namespace tevra
