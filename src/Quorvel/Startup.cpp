@@ -3,6 +3,8 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Networking/ClientSession/ClientSession.h"
+#include "Quorvel/CommandStreamWiring.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -46,6 +48,7 @@ std::string ExpandProcessId(std::string path)
 bool OstwinInitDll(HMODULE module)
 {
     ModuleHandle = module;
+    WireCommandStream();
     // Hooks stay installed until the process ends, so the code they jump to must never be unmapped.
     HMODULE pinned = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
@@ -81,6 +84,9 @@ void EnsureDeferredInit()
 bool TermDll()
 {
     WSACleanup();
+    // The sender stops before the session goes; the handle table is destroyed between these two.
+    DeleteClientSessionConnection();
+    ShutdownClientSession();
     WSACleanup();
     Term_CloudLog(false);
     return true;

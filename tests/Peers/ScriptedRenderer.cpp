@@ -1,73 +1,22 @@
 #include "Peers/ScriptedRenderer.h"
 
-#include <ws2tcpip.h>
-
-#include <algorithm>
-#include <cstring>
-
 namespace peers {
-
-namespace {
-
-struct Winsock {
-    Winsock()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-};
-
-}  // namespace
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        Sleep(1);
-    }
-    return true;
-}
 
 ScriptedRenderer::ScriptedRenderer()
 {
-    static Winsock winsock;
-    listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(listener, 4);
-    int length = sizeof(address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    peer.Listen();
 }
 
 ScriptedRenderer::~ScriptedRenderer()
 {
     Close();
-    if (listener != INVALID_SOCKET) closesocket(listener);
 }
 
 bool ScriptedRenderer::Accept(std::chrono::milliseconds timeout)
 {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(listener, &set);
-    timeval limit{long(timeout.count() / 1000), long((timeout.count() % 1000) * 1000)};
-    if (select(0, &set, nullptr, nullptr, &limit) != 1) return false;
-    connection = accept(listener, nullptr, nullptr);
-    if (connection == INVALID_SOCKET) return false;
-    int noDelay = 1;
-    setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+    if (!peer.AcceptOne(timeout)) return false;
     reader = std::thread([this] { ReadLoop(); });
     return true;
-}
-
-bool ScriptedRenderer::Connected() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return connection != INVALID_SOCKET && !closed;
 }
 
 void ScriptedRenderer::SetPromptPings(bool prompt)
@@ -76,35 +25,18 @@ void ScriptedRenderer::SetPromptPings(bool prompt)
     promptPings = prompt;
 }
 
-bool ScriptedRenderer::ReceiveExactly(void* buffer, size_t length)
-{
-    auto* bytes = static_cast<char*>(buffer);
-    while (length > 0) {
-        int received = recv(connection, bytes, int(std::min<size_t>(length, 1 << 20)), 0);
-        if (received <= 0) return false;
-        bytes += received;
-        length -= size_t(received);
-    }
-    return true;
-}
-
 void ScriptedRenderer::ReadLoop()
 {
-    for (;;) {
-        uint8_t header[8];
-        if (!ReceiveExactly(header, 8)) break;
-        Bytes head(header, header + 8);
-        Frame frame;
-        uint32_t size = GetU32(head, 0);
-        frame.kind = GetU32(head, 4);
-        frame.payload.resize(size);
-        if (size > 0 && !ReceiveExactly(frame.payload.data(), size)) break;
-        frame.arrival = std::chrono::steady_clock::now();
+    while (!stopping.load()) {
+        // Polled in short steps, so that Close can end the reader; a frame that has begun is read whole.
+        if (peer.QuietFor(std::chrono::milliseconds(50))) continue;
+        std::optional<Frame> frame = peer.ReadFrame(std::chrono::seconds(60));
+        if (!frame) break;
         bool ping;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ping = promptPings && frame.kind == KindFrameEnd;
-            frames.push_back(std::move(frame));
+            ping = promptPings && frame->kind == KindFrameEnd;
+            frames.push_back(std::move(*frame));
         }
         changed.notify_all();
         if (ping) SendPing();
@@ -112,6 +44,13 @@ void ScriptedRenderer::ReadLoop()
     std::lock_guard<std::mutex> lock(mutex);
     closed = true;
     changed.notify_all();
+}
+
+template <typename Condition>
+bool ScriptedRenderer::WaitFor(Condition condition, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, timeout, [&] { return condition() || closed; }) && condition();
 }
 
 std::vector<Frame> ScriptedRenderer::Frames()
@@ -140,12 +79,24 @@ std::vector<Frame> ScriptedRenderer::Pongs()
 
 bool ScriptedRenderer::WaitForMessages(size_t count, std::chrono::milliseconds timeout)
 {
-    return WaitUntil([&] { return Messages().size() >= count; }, timeout);
+    return WaitFor(
+        [&] {
+            size_t messages = 0;
+            for (const Frame& frame : frames) messages += frame.kind == KindMessage || frame.kind == KindFrameEnd;
+            return messages >= count;
+        },
+        timeout);
 }
 
 bool ScriptedRenderer::WaitForPongs(size_t count, std::chrono::milliseconds timeout)
 {
-    return WaitUntil([&] { return Pongs().size() >= count; }, timeout);
+    return WaitFor(
+        [&] {
+            size_t pongs = 0;
+            for (const Frame& frame : frames) pongs += frame.kind == KindPong;
+            return pongs >= count;
+        },
+        timeout);
 }
 
 bool ScriptedRenderer::WaitForClose(std::chrono::milliseconds timeout)
@@ -157,41 +108,26 @@ bool ScriptedRenderer::WaitForClose(std::chrono::milliseconds timeout)
 bool ScriptedRenderer::SendBytes(const Bytes& bytes)
 {
     std::lock_guard<std::mutex> lock(sendMutex);
-    const char* rest = reinterpret_cast<const char*>(bytes.data());
-    size_t length = bytes.size();
-    while (length > 0) {
-        int sent = send(connection, rest, int(std::min<size_t>(length, 1 << 20)), 0);
-        if (sent <= 0) return false;
-        rest += sent;
-        length -= size_t(sent);
-    }
-    return true;
+    return peer.SendBytes(bytes.data(), bytes.size());
 }
 
 bool ScriptedRenderer::SendFrame(uint32_t kind, const Bytes& payload)
 {
-    Bytes frame;
-    AppendU32(frame, uint32_t(payload.size()));
-    AppendU32(frame, kind);
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    return SendBytes(frame);
+    std::lock_guard<std::mutex> lock(sendMutex);
+    return peer.SendHeader(uint32_t(payload.size()), kind) && peer.SendBytes(payload.data(), payload.size());
 }
 
-bool ScriptedRenderer::SendPing(double time)
+bool ScriptedRenderer::SendPing(uint64_t stamp)
 {
-    Bytes payload(8);
-    std::memcpy(payload.data(), &time, 8);
-    return SendFrame(KindPing, payload);
+    std::lock_guard<std::mutex> lock(sendMutex);
+    return peer.SendPing(stamp);
 }
 
 void ScriptedRenderer::Close()
 {
-    if (connection != INVALID_SOCKET) {
-        shutdown(connection, SD_BOTH);
-        closesocket(connection);
-    }
+    stopping.store(true);
     if (reader.joinable()) reader.join();
-    connection = INVALID_SOCKET;
+    peer.Close();
 }
 
 }  // namespace peers
