@@ -2,9 +2,7 @@
 // against a scripted renderer on loopback that reads and writes the wire formats with code of its own.
 
 #include "Common/Utility/Crc32cHash.h"
-#include "Peers/ScriptedRenderer.h"
-#include "Support/ChildProcess.h"
-#include "Support/Scratch.h"
+#include "Networking/ClientSession/GameChild.h"
 
 #include <gtest/gtest.h>
 
@@ -16,90 +14,8 @@
 
 namespace {
 
-using peers::Bytes;
-using peers::ScriptedRenderer;
-using tests::ChildOptions;
-using tests::ChildResult;
+using namespace tests::game;
 using namespace std::chrono_literals;
-
-// Nested JSON from dotted keys and JSON values.
-std::string Json(const std::map<std::string, std::string>& values)
-{
-    struct Node {
-        std::map<std::string, Node> children;
-        std::string value;
-    } root;
-    for (const auto& [key, value] : values) {
-        Node* node = &root;
-        for (size_t start = 0;;) {
-            size_t dot = key.find('.', start);
-            node = &node->children[key.substr(start, dot - start)];
-            if (dot == std::string::npos) break;
-            start = dot + 1;
-        }
-        node->value = value;
-    }
-    std::function<std::string(const Node&)> text = [&](const Node& node) {
-        if (node.children.empty()) return node.value;
-        std::string out = "{";
-        for (const auto& [name, child] : node.children) {
-            if (out.size() > 1) out += ",";
-            out += "\"" + name + "\":" + text(child);
-        }
-        return out + "}";
-    };
-    return text(root);
-}
-
-// A game that loads the probe, enters stage 2 and calls the exports, with its logs in its own folder.
-ChildOptions Game(uint16_t port, const std::vector<std::wstring>& exports,
-                  std::map<std::string, std::string> extra = {})
-{
-    ChildOptions options;
-    options.workingDirectory = tests::ScratchDir();
-    std::map<std::string, std::string> values = {
-        {"Cloud.Network.ServerPort", std::to_string(port)},
-        {"Cloud.Session.UserId", "\"abc\""},
-        {"Cloud.Session.MaxRetry", "0"},
-        {"Cloud.Ostwin.AppDataPath", "\"" + options.workingDirectory.generic_string() + "\""},
-    };
-    for (auto& [key, value] : extra) values[key] = value;
-    options.properties = Json(values);
-    options.arguments = {L"load", (tests::BinDir() / L"StreamProbe.dll").wstring(), L"call", L"ProbeEnterStage2"};
-    for (const std::wstring& name : exports) options.arguments.insert(options.arguments.end(), {L"call", name});
-    return options;
-}
-
-std::future<ChildResult> Start(const ChildOptions& options)
-{
-    return std::async(std::launch::async, [options] { return tests::RunChild(options); });
-}
-
-// The blocks of every message the renderer received, in order.
-std::vector<peers::Block> Blocks(ScriptedRenderer& renderer)
-{
-    std::vector<peers::Block> blocks;
-    for (const peers::Frame& frame : renderer.Messages()) {
-        auto message = peers::DecodeSessionMessage(frame.payload);
-        EXPECT_TRUE(message.has_value());
-        if (!message) continue;
-        auto block = peers::ParseBlock(message->body);
-        EXPECT_TRUE(block.has_value());
-        if (block) blocks.push_back(std::move(*block));
-    }
-    return blocks;
-}
-
-// Lets a game that ends with ProbeAwaitRenderer go.
-bool Release(ScriptedRenderer& renderer)
-{
-    return renderer.SendBody(peers::BuildBlock({{68, 3, peers::ReplyRecord(0, 1, 0, 0, 0, 0, {})}}));
-}
-
-bool Contains(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
 
 TEST(CloudSession, TheFirstFrameArrivesByteForByte)
 {
@@ -295,6 +211,68 @@ TEST(CloudSession, AnAnnouncedPayloadNeedNotTravel)
         std::snprintf(expected, sizeof(expected), "large must=%d hash=%016llx small must=1 hash=0000000000000000",
                       ignore ? 1 : 0, (unsigned long long)hash);
         EXPECT_TRUE(Contains(result.debugOutput, expected)) << result.debugOutput;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A renderer that breaks the stream's rules, or dies, while the game waits for its handshake or for a reply.
+TEST(CloudSession, AHostileOrDyingRendererEndsTheGameCleanly)
+{
+    Bytes handshake = peers::HandshakeBlock({5});
+    Bytes corrupt = peers::EncodeSessionMessage(handshake);
+    corrupt.resize(24);
+    corrupt.insert(corrupt.end(), {0x1F, 'x', 0xFF, 0xFF, 0x00});
+    Bytes hugeCount;
+    peers::AppendU32(hugeCount, 0x20000000);
+    Bytes sizeZero = peers::BuildBlock({{68, 3, peers::ReplyRecord(0, 1, 0, 0, 0, 0, {})}});
+    peers::PutU32(sizeZero, 32, peers::GetU32(sizeZero, 32) & 0x3F);
+    Bytes shortEnvelope = peers::BuildBlock({{68, 3, Bytes(8)}});
+    Bytes noLast = peers::BuildBlock({{68, 3, peers::ReplyRecord(0, 1, 0, 0, 0, 0, {})}});
+    peers::PutU32(noLast, 32, peers::GetU32(noLast, 32) & ~2u);
+
+    struct Case {
+        const char* name;
+        bool afterHandshake;
+        std::function<void(ScriptedRenderer&)> act;
+    } cases[] = {
+        {"an 8-byte message", false, [](ScriptedRenderer& r) { r.SendFrame(peers::KindMessage, Bytes(8, 1)); }},
+        {"uncompressed size 0", false,
+         [&](ScriptedRenderer& r) { r.SendFrame(peers::KindMessage, peers::EncodeSessionMessage(handshake, 0)); }},
+        {"uncompressed size 0xFFFFFFFF", false,
+         [&](ScriptedRenderer& r) {
+             r.SendFrame(peers::KindMessage, peers::EncodeSessionMessage(handshake, 0xFFFFFFFF));
+         }},
+        {"corrupt LZ4", false, [&](ScriptedRenderer& r) { r.SendFrame(peers::KindMessage, corrupt); }},
+        {"handshake count 0x20000000", false,
+         [&](ScriptedRenderer& r) { r.SendBody(peers::BuildBlock({{28, 6, hugeCount}})); }},
+        {"a frame of size 0xFFFFFFFF", false,
+         [](ScriptedRenderer& r) { r.SendBytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}); }},
+        {"an envelope of size 0", true, [&](ScriptedRenderer& r) { r.SendBody(sizeZero); }},
+        {"an envelope shorter than its fields", true, [&](ScriptedRenderer& r) { r.SendBody(shortEnvelope); }},
+        {"no last bit", true, [&](ScriptedRenderer& r) { r.SendBody(noLast); }},
+        {"a close while a read-back waits", true, [](ScriptedRenderer& r) { r.Close(); }},
+    };
+    for (const Case& c : cases) {
+        ScriptedRenderer renderer;
+        ChildOptions options = Game(renderer.Port(), {L"ProbeWaitReply"});
+        options.timeout = std::chrono::seconds(20);
+        auto game = Start(options);
+        ASSERT_TRUE(renderer.Accept()) << c.name;
+        if (c.afterHandshake) {
+            renderer.SendHandshake();
+            ASSERT_TRUE(renderer.WaitForMessages(1)) << c.name;
+        }
+        c.act(renderer);
+        ChildResult result = game.get();
+        EXPECT_FALSE(result.timedOut) << c.name;
+        EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(result.reports, 0) << c.name;
+        EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << c.name << "\n" << result.debugOutput;
+        EXPECT_FALSE(Contains(result.debugOutput, "reply key")) << c.name;
+        EXPECT_LT(result.elapsed.count(), 8000) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Common/Utility/Json.h"
 #include "Networking/Session/CaptureConnection.h"
 #include "Networking/Session/CommandRecordingFile.h"
+#include "Networking/Session/MessageBoxCloser.h"
 #include "Networking/Session/SessionListener.h"
 #include "Peers/ScriptedRenderer.h"
 #include "Support/Scratch.h"
@@ -119,42 +120,13 @@ TEST(SessionConnection, WithoutAConnectionOrOnceBrokenNothingIsSentOrReceived)
     EXPECT_TRUE(connection->Sent().empty());
 }
 
-// Finds the recording's message box and presses OK, as a user would.
-class BoxCloser {
-public:
-    BoxCloser()
-        : thread([this] {
-              while (!stop.load()) {
-                  HWND box = FindWindowW(nullptr, L"Cloud Command Recording");
-                  if (box) {
-                      ++closed;
-                      PostMessageW(box, WM_COMMAND, IDOK, 0);
-                      while (IsWindow(box) && !stop.load()) Sleep(5);
-                  }
-                  Sleep(5);
-              }
-          })
-    {
-    }
-    ~BoxCloser()
-    {
-        stop = true;
-        thread.join();
-    }
-    std::atomic<int> closed{0};
-
-private:
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
-
 TEST(CommandRecordingFile, RecordsParseToTheEndAndTheRecordPastTheLimitIsTheLast)
 {
     std::filesystem::path path = tests::ScratchDir() / "recording.bin";
     tevra::CommandRecordingFile file;
     ASSERT_TRUE(file.Open("  \t" + path.string() + " \t", 1 << 20));
     Bytes first = Pattern(400000, false), second = Pattern(700000, false), third = Pattern(10, false);
-    BoxCloser closer;
+    tests::MessageBoxCloser closer(L"Cloud Command Recording");
     file.Append(true, first.data(), first.size());
     file.Append(false, second.data(), second.size());  // passes 1 MiB: whole, then the box
     EXPECT_FALSE(file.IsOpen());
