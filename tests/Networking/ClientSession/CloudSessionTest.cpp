@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <map>
@@ -50,6 +51,55 @@ TEST(CloudSession, TheFirstFrameArrivesByteForByte)
     EXPECT_EQ(block->commands[3].nextDistance, 0u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(block->commands[i].last, i == 3) << i;
     EXPECT_EQ(message->body.size(), 32u + 264 + 36 + 40 + 36);
+}
+
+// The login carries user ids of 3 to 255 characters whole, other lengths as zeros, and an empty one not at all; a
+// change of the user id sends it again.
+TEST(CloudSession, TheLoginFollowsTheUserId)
+{
+    struct Case {
+        std::string userId;
+        bool login;
+        std::string sent;
+    } cases[] = {
+        {"abc", true, "abc"},
+        {"ab", true, ""},
+        {std::string(255, 'u'), true, std::string(255, 'u')},
+        {std::string(256, 'u'), true, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedRenderer renderer;
+        auto game = Start(Game(renderer.Port(), {L"ProbeLayoutFrame", L"ProbeAwaitRenderer"},
+                               {{"Cloud.Session.UserId", "\"" + c.userId + "\""}}));
+        ASSERT_TRUE(renderer.Accept());
+        ASSERT_TRUE(renderer.SendHandshake());
+        ASSERT_TRUE(renderer.WaitForMessages(1));
+        ASSERT_TRUE(Release(renderer));
+        EXPECT_EQ(game.get().exitCode, 0u);
+        auto blocks = Blocks(renderer);
+        ASSERT_EQ(blocks.size(), 1u);
+        const peers::Command& first = blocks[0].commands[0];
+        EXPECT_EQ(first.fid == 70, c.login) << c.userId.size();
+        if (!c.login) continue;
+        EXPECT_EQ(first.size, 264u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.bytes.data()) + 8), c.sent) << c.userId.size();
+        if (c.sent.empty()) {
+            EXPECT_EQ(std::count(first.bytes.begin() + 8, first.bytes.end(), 0), 256);
+        }
+    }
+
+    ScriptedRenderer renderer;
+    auto game = Start(Game(renderer.Port(), {L"ProbeUserIdChanged", L"ProbeAwaitRenderer"}));
+    ASSERT_TRUE(renderer.Accept());
+    ASSERT_TRUE(renderer.SendHandshake());
+    ASSERT_TRUE(renderer.WaitForMessages(1));
+    ASSERT_TRUE(Release(renderer));
+    EXPECT_EQ(game.get().exitCode, 0u);
+    auto blocks = Blocks(renderer);
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks[0].commands.size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(blocks[0].commands[1].bytes.data()) + 8), "changed");
 }
 
 // Two credits: two frame ends return, the third has sent its data and waits; each ping releases exactly one.

@@ -75,6 +75,7 @@ TEST(SessionSetup, TheServerAddressAndTheTransportFollowTheirSettings)
         std::map<std::string, std::string> properties;
         std::map<std::wstring, std::wstring> environment;
     } cases[] = {
+        {"the mode in any case", {{"Cloud.Mode", "\"Cloud\""}}, {}},
         {"CloudserverIP wins over the property",
          {{"Cloud.Network.ServerIP", "\"127.0.0.2\""}},
          {{L"CloudserverIP", L"127.0.0.1"}}},
@@ -93,6 +94,30 @@ TEST(SessionSetup, TheServerAddressAndTheTransportFollowTheirSettings)
         ChildResult result = game.get();
         EXPECT_EQ(result.exitCode, 0u) << c.name << "\n" << result.debugOutput;
         EXPECT_TRUE(Contains(result.debugOutput, "adapter TCP")) << c.name;
+    }
+}
+
+// Modes other than cloud and local make no session; local mode with playback only would wait for ever.
+TEST(SessionSetup, AModeWithoutASessionEndsTheGame)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> properties;
+        int reports;
+        const char* output;
+    } cases[] = {
+        {"an unknown mode", {{"Cloud.Mode", "\"Remote\""}}, 1, "Unknown mode 'remote'"},
+        {"local mode with playback only",
+         {{"Cloud.Mode", "\"LOCAL\""}, {"Cloud.Session.PlaybackOnly", "true"}},
+         0,
+         "Session closed. Exiting."},
+    };
+    for (const Case& c : cases) {
+        ChildResult result = tests::RunChild(Game(peers::FreeLoopbackPort(), {L"ProbeAdapterName"}, c.properties));
+        EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(result.reports, c.reports) << c.name;
+        EXPECT_TRUE(Contains(result.debugOutput, c.output)) << c.name << "\n" << result.debugOutput;
+        EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << c.name;
     }
 }
 

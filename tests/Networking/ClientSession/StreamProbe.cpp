@@ -183,6 +183,16 @@ extern "C" __declspec(dllexport) void ProbePollReplies()
     Print("poll got=%d replies=%d\n", got, Replies.load());
 }
 
+// The launcher changes the user id, then another property: one more login.
+extern "C" __declspec(dllexport) void ProbeUserIdChanged()
+{
+    ClientCommandBuffer();
+    SetStringProperty("Cloud.Session.UserId", "changed");
+    CloudClientPropertyObserver::OnPropertyChanged("Cloud.Session.UserId");
+    CloudClientPropertyObserver::OnPropertyChanged("Cloud.Session.Token");
+    if (!FlushCommandBuffer(false)) CLOUD_FATAL(L"Session closed. Exiting.");
+}
+
 extern "C" __declspec(dllexport) void ProbeAdapterName()
 {
     ClientCommandBuffer();
