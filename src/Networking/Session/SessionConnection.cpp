@@ -56,40 +56,45 @@ bool SessionConnection::Send(const void* data, size_t size, bool frameEnd)
 {
     if (!connection || IsBroken()) return false;
     if (playbackOnly || connection->IsSendDisabled()) return true;
-
     uint64_t bound = SessionCompressBound(size);
     if (bound == 0 && size > 0) return false;
-    CloudTransportLayer::TransmissionBuffer* buffer =
-        connection->AllocateTransmissionBuffer(static_cast<size_t>(bound + TransmissionSlack), true);
-    if (!buffer) return false;
-    uint64_t capacity = 0;
-    auto* message = static_cast<char*>(buffer->GetData(&capacity));
 
     SessionMessageHeader header{};
     header.senderTick = GetTickCount();
     header.uncompressedSize = static_cast<uint32_t>(size);
     header.timeBeforeCompression = GlobalClock::GetSeconds();
 
-    // The buffer's own capacity is the limit: a transport with fixed slots may hand out less than was asked for,
-    // and a body that compresses well still fits.
-    int compressed = 0;
-    if (message && capacity > SessionMessageHeaderSize) {
-        uint64_t room = std::min<uint64_t>(capacity - SessionMessageHeaderSize, INT_MAX);
-        compressed = LZ4_compress_default(static_cast<const char*>(data), message + SessionMessageHeaderSize,
-                                          static_cast<int>(size), static_cast<int>(room));
+    // A block that compresses at all fits a buffer of its own size, which for a full block is still one of the
+    // pool's chunks, warm from earlier use; only a body that LZ4 cannot shrink needs the worst case.
+    const uint64_t attempts[2] = {size + TransmissionSlack, bound + TransmissionSlack};
+    for (uint64_t request : attempts) {
+        CloudTransportLayer::TransmissionBuffer* buffer =
+            connection->AllocateTransmissionBuffer(static_cast<size_t>(request), true);
+        if (!buffer) return false;
+        uint64_t capacity = 0;
+        auto* message = static_cast<char*>(buffer->GetData(&capacity));
+        // The buffer's own capacity is the limit: a transport with fixed slots may hand out less than was asked for,
+        // and a body that compresses well still fits.
+        int compressed = 0;
+        if (message && capacity > SessionMessageHeaderSize) {
+            uint64_t room = std::min<uint64_t>(capacity - SessionMessageHeaderSize, INT_MAX);
+            compressed = LZ4_compress_default(static_cast<const char*>(data), message + SessionMessageHeaderSize,
+                                              static_cast<int>(size), static_cast<int>(room));
+        }
+        if (compressed <= 0) {
+            connection->Send(buffer, 0, frameEnd);  // gives the buffer back unsent
+            if (capacity >= request) continue;      // too small by choice: the worst case comes next
+            return false;                           // the transport has nothing larger
+        }
+        size_t length = static_cast<size_t>(compressed) + SessionMessageHeaderSize;
+        // Recorded before the time after compression is stamped, which the file therefore carries as 0.
+        std::memcpy(message, &header, sizeof(header));
+        recording.Append(frameEnd, message, length);
+        header.timeAfterCompression = GlobalClock::GetSeconds();
+        std::memcpy(message, &header, sizeof(header));
+        return connection->Send(buffer, length, frameEnd);
     }
-    if (compressed <= 0) {
-        connection->Send(buffer, 0, frameEnd);  // gives the buffer back unsent
-        return false;
-    }
-    size_t length = static_cast<size_t>(compressed) + SessionMessageHeaderSize;
-
-    // Recorded before the time after compression is stamped, which the file therefore carries as 0.
-    std::memcpy(message, &header, sizeof(header));
-    recording.Append(frameEnd, message, length);
-    header.timeAfterCompression = GlobalClock::GetSeconds();
-    std::memcpy(message, &header, sizeof(header));
-    return connection->Send(buffer, length, frameEnd);
+    return false;
 }
 
 bool SessionConnection::ReceivePending(bool wait, uint32_t* rawSize, bool* stillConnected)

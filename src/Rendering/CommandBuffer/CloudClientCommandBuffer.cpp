@@ -127,7 +127,7 @@ uint32_t* CloudClientCommandBuffer::BeginCommand(uint32_t fid, uint32_t channel,
     auto* header = reinterpret_cast<CommandHeader*>(area + offset);
     header->word0 = (aligned << 4) | ((channel & 15) << 2);
     header->word1 = fid & 0x7F;
-    std::memset(area + offset + size, 0, aligned - size);
+    if (aligned != size) std::memset(area + offset + size, 0, aligned - size);
     return reinterpret_cast<uint32_t*>(header);
 }
 

@@ -169,7 +169,7 @@ TEST(CommandRecording, TheFileHoldsEveryMessageSent)
 TEST(CommandRecording, ASizeLimitEndsTheRecordingAfterTheRecordThatPassesIt)
 {
     std::filesystem::path path = tests::ScratchDir() / "limited.rec";
-    tests::MessageBoxCloser closer(L"Cloud Command Recording");
+    tests::MessageBoxCloser closer(L"Cloud Command Recording", L"TestHost.exe");
     std::vector<peers::Frame> messages = RecordedGame(path, {{"Cloud.CommandRecording.FileMaxSizeMB", "1"}});
     EXPECT_EQ(closer.closed.load(), 1);
     EXPECT_EQ(messages.size(), 5u);  // the stream went on after the box

@@ -86,6 +86,7 @@ TEST(SessionConnection, ABodyThatDoesNotFitTheTransmissionBufferFails)
         {"slot smaller than a header", 16, 10, true, false},
         {"16 MiB of runs in an 8 MiB slot", 0x800000, 16u << 20, true, true},
         {"8 MiB of noise in an 8 MiB slot", 0x800000, 8u << 20, false, false},
+        {"noise with room for the worst case", SIZE_MAX, 1u << 20, false, true},
     };
     for (const Case& c : cases) {
         CaptureAdapter adapter;
