@@ -1,13 +1,19 @@
 #include "Quorvel/Startup.h"
 
+#include "Audio/AudioCapture.h"
+#include "Audio/AudioMixerThread.h"
+#include "Audio/GamePortServer.h"
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
 
 #include <winsock2.h>
+
+#include <mmdeviceapi.h>
 
 #include <string>
 
@@ -70,6 +76,15 @@ bool InitDllDeferred()
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+
+    // With audio capture the game port is started twice, so that detach and the audio shut-down each give one back.
+    AudioEnabled = IsAudioEnabled();
+    if (AudioEnabled) {
+        HookCoCreateInstance(__uuidof(IMMDeviceEnumerator), CreateCloudMMDeviceEnumerator);
+        GamePortServer::Instance().Start();
+        StartAudioMixerThread();
+    }
+    GamePortServer::Instance().Start();
     return true;
 }
 
@@ -80,6 +95,9 @@ void EnsureDeferredInit()
 
 bool TermDll()
 {
+    // A server that nothing has built has nothing to stop.
+    if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
+    ShutdownAudio();
     WSACleanup();
     WSACleanup();
     Term_CloudLog(false);
