@@ -63,6 +63,7 @@ DWORD WINAPI AudioMixerThread(void*)
             MixRound();
         } catch (...) {
             // Memory ran out somewhere in the chain; the next round tries again.
+            TEVRA_LOG_ERROR(mixerLogger, L"An audio mixer round failed");
         }
     }
     InterlockedExchange(&ThreadEnded, 1);

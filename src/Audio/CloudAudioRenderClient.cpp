@@ -5,6 +5,7 @@
 #include "Audio/MixerInputFilter.h"
 #include "Audio/ResampleFilter.h"
 #include "Audio/StreamFormat.h"
+#include "Common/Utility/LoggerHolder.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 namespace tevra {
 namespace {
+
+LoggerHolder captureLogger(L"Ostwin.Audio.CloudAudioRenderClient");
 
 StreamFormat Describe(const WAVEFORMATEXTENSIBLE& format)
 {
@@ -74,6 +77,7 @@ HRESULT CloudAudioRenderClient::ReleaseBuffer(UINT32 framesWritten, DWORD flags)
             chain->Process(buffer, uint32_t(bytes));
         } catch (...) {
             // A block that cannot be captured is simply not heard by the player.
+            TEVRA_LOG_ERROR(captureLogger, L"A block of the game's audio could not be captured");
         }
     }
     buffer = nullptr;

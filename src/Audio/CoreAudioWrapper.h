@@ -20,7 +20,12 @@ public:
     }
 
 protected:
-    explicit CoreAudioWrapper(Microsoft::WRL::ComPtr<Interface> real) : wrapped(std::move(real)) {}
+    // For the wrapper classes, each of which passes itself as Derived.
+    explicit CoreAudioWrapper(
+        Microsoft::WRL::ComPtr<Interface> real)  // NOLINT(bugprone-crtp-constructor-accessibility)
+        : wrapped(std::move(real))
+    {
+    }
 
     // Wraps a successful result: out receives the wrapper, or nothing and E_OUTOFMEMORY when none can be made.
     template <typename Wrapper, typename Real, typename... Arguments>

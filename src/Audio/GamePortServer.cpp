@@ -195,6 +195,7 @@ void GamePortServer::AttachMixerInput(MixerInputFilter* input)
             pendingMixerInputs.push_back(input);
         } catch (const std::bad_alloc&) {
             // The input stays unattached and its samples are dropped.
+            TEVRA_LOG_ERROR(gamePortLogger, L"Out of memory for a waiting render client");
         }
         return;
     }

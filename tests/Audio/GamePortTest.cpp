@@ -198,6 +198,7 @@ TEST(GamePort, EveryFaultEndsTheGameWithItsReport)
     std::filesystem::path folder = tests::ScratchDir();
     std::vector<FaultOutcome> outcomes(std::size(faults));
     std::vector<std::thread> runners;
+    runners.reserve(std::size(faults));
     for (size_t i = 0; i < std::size(faults); ++i) {
         runners.emplace_back([&, i] { outcomes[i] = RunFault(faults[i], folder / std::to_string(i)); });
     }

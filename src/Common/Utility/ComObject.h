@@ -46,12 +46,12 @@ public:
         return S_OK;
     }
 
+protected:
+    // Protected rather than private: a base template such as a wrapper may stand between this and the class.
+    ComObject() = default;  // NOLINT(bugprone-crtp-constructor-accessibility)
+    virtual ~ComObject() = default;
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
-
-protected:
-    ComObject() = default;
-    virtual ~ComObject() = default;
 
 private:
     void* Find(REFIID interfaceId)
