@@ -3,6 +3,8 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Input/FocusHooks.h"
+#include "Input/InitializeInput.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -54,6 +56,9 @@ bool OstwinInitDll(HMODULE module)
     if (LoadProperties() && GetBoolProperty("Cloud.Debug.BreakOnStartup", false)) {
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);
     }
+
+    InitializeInput();
+    FakeWindowAlwaysActive();
 
     std::string logToFile;
     GetStringProperty(logToFile, "Cloud.Logging.LogToFile", "");
