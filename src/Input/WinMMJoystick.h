@@ -2,8 +2,9 @@
 // The multimedia joystick functions answer with the player's first pad. A successful answer of the system function
 // is overwritten; its errors pass unchanged, so without a joystick known to the system the game sees none.
 
-#include <mmsystem.h>
 #include <windows.h>
+
+#include <mmsystem.h>
 
 namespace tevra {
 

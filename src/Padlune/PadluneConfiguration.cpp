@@ -50,6 +50,17 @@ private:
 
 }  // namespace
 
+void SetHostPaths(PadluneConfiguration& configuration, const std::string& executable)
+{
+    configuration.hostPath = executable;
+    for (char& c : configuration.hostPath) {
+        if (c == '\\') c = '/';
+    }
+    size_t slash = configuration.hostPath.rfind('/');
+    configuration.hostFolder =
+        (slash == std::string::npos ? configuration.hostPath : configuration.hostPath.substr(0, slash)) + "/";
+}
+
 std::string DefaultPropertiesPath(const std::string& hostFolder)
 {
     return hostFolder + "CloudProperties.json";
@@ -104,13 +115,7 @@ void LoadPadluneConfiguration()
     executable[length] = '\0';
     OutputDebugStringA(executable);
 
-    Configuration.hostPath.assign(executable, length);
-    for (char& c : Configuration.hostPath) {
-        if (c == '\\') c = '/';
-    }
-    size_t slash = Configuration.hostPath.rfind('/');
-    Configuration.hostFolder =
-        (slash == std::string::npos ? Configuration.hostPath : Configuration.hostPath.substr(0, slash)) + "/";
+    SetHostPaths(Configuration, std::string(executable, length));
 
     const char* named = std::getenv("TEVRA_CONFIG");
     std::string properties = named ? std::string(named) : DefaultPropertiesPath(Configuration.hostFolder);

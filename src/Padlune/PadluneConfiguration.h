@@ -31,6 +31,9 @@ void LoadPadluneConfiguration();
 // Fills the two library paths and the mode from the file; false when it cannot be opened or does not parse.
 bool ReadPadluneProperties(const std::string& path, PadluneConfiguration& configuration);
 
+// The host path and folder of an executable's full path.
+void SetHostPaths(PadluneConfiguration& configuration, const std::string& executable);
+
 std::string DefaultPropertiesPath(const std::string& hostFolder);
 
 // Turns every pair of backslashes into one, so that "\\\\" becomes "\\" and a single one stays.
