@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <bit>
+
 namespace tevra {
 
 enum class ExportHookResult { Hooked, NotFound, NotHooked };
@@ -14,7 +16,7 @@ ExportHookResult HookExport(HMODULE module, const char* name, Function** slot, F
 {
     FARPROC address = module ? GetProcAddress(module, name) : nullptr;
     if (!address) return ExportHookResult::NotFound;
-    *slot = reinterpret_cast<Function*>(reinterpret_cast<void*>(address));
+    *slot = std::bit_cast<Function*>(address);
     return InstallHook(slot, replacement, HookAt::Entry) ? ExportHookResult::Hooked : ExportHookResult::NotHooked;
 }
 

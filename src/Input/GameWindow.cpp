@@ -1,5 +1,6 @@
 #include "Input/GameWindow.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace tevra {
@@ -33,7 +34,7 @@ bool SubclassGameWindow(HWND window)
     if (!window || subclassClaimed.exchange(true)) return false;
     // Known before the window procedure changes, so that a message that the window's thread dispatches meanwhile
     // already finds its way on.
-    PreviousGameWindowProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    PreviousGameWindowProc = std::bit_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
     SetLastError(ERROR_SUCCESS);
     LONG_PTR previous = SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GameWindowProc));
     if (!previous && GetLastError() != ERROR_SUCCESS) {
@@ -41,7 +42,7 @@ bool SubclassGameWindow(HWND window)
         subclassClaimed = false;
         return false;
     }
-    PreviousGameWindowProc = reinterpret_cast<WNDPROC>(previous);
+    PreviousGameWindowProc = std::bit_cast<WNDPROC>(previous);
     LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     GameWindow = window;

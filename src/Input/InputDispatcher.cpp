@@ -44,7 +44,7 @@ int32_t ToPixel(float coordinate)
 void PostWheel(UINT message, float delta, LPARAM position)
 {
     if (!(delta < 0.0f || delta > 0.0f)) return;  // a NaN counts as 0
-    Post(message, static_cast<WPARAM>(static_cast<uint32_t>(SaturatingToInt32(delta) & 0xFFFF) << 16), position);
+    Post(message, static_cast<WPARAM>(static_cast<uint32_t>(SaturatingToInt32(delta) & 0xFFFF)) << 16, position);
 }
 
 void PostWheelMessages(const InputEvent& record)

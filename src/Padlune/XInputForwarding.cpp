@@ -2,6 +2,7 @@
 
 #include "Padlune/PadluneConfiguration.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tevra {
@@ -47,7 +48,7 @@ DWORD WINAPI NoGetKeystroke(DWORD, DWORD, PXINPUT_KEYSTROKE)
 template <typename Function>
 Function* Lookup(HMODULE library, const char* name)
 {
-    return reinterpret_cast<Function*>(reinterpret_cast<void*>(library ? GetProcAddress(library, name) : nullptr));
+    return std::bit_cast<Function*>(library ? GetProcAddress(library, name) : nullptr);
 }
 
 template <typename Function>

@@ -145,16 +145,16 @@ TEST(GameWindowProc, DeactivationNeverReachesTheGameAndOneActivationIsPosted)
 
     struct Case {
         UINT message;
-        WPARAM wParam;
         bool reaches;
+        WPARAM wParam;
     } cases[] = {
-        {WM_ACTIVATEAPP, 0, false},
-        {WM_ACTIVATEAPP, 1, true},
-        {WM_ACTIVATE, WA_INACTIVE, false},
-        {WM_ACTIVATE, WA_ACTIVE, true},
-        {WM_NCACTIVATE, FALSE, false},
-        {WM_NCACTIVATE, TRUE, true},
-        {WM_USER, 0, true},
+        {WM_ACTIVATEAPP, false, 0},
+        {WM_ACTIVATEAPP, true, 1},
+        {WM_ACTIVATE, false, WA_INACTIVE},
+        {WM_ACTIVATE, true, WA_ACTIVE},
+        {WM_NCACTIVATE, false, FALSE},
+        {WM_NCACTIVATE, true, TRUE},
+        {WM_USER, true, 0},
     };
     for (const Case& c : cases) {
         game.TakeReceived();

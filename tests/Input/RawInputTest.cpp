@@ -6,6 +6,8 @@
 #include "Input/RawInputQueue.h"
 #include "InputTestSupport.h"
 
+#include <bit>
+
 namespace {
 
 using tests::PostedMessage;
@@ -36,7 +38,7 @@ protected:
         for (const PostedMessage& posted : TestGameWindow::Get().TakePosted()) {
             EXPECT_EQ(posted.message, static_cast<UINT>(WM_INPUT));
             EXPECT_EQ(posted.wParam, static_cast<WPARAM>(RIM_INPUT));
-            handles.push_back(reinterpret_cast<HRAWINPUT>(posted.lParam));
+            handles.push_back(std::bit_cast<HRAWINPUT>(posted.lParam));
         }
         return handles;
     }
@@ -203,7 +205,7 @@ TEST_F(RawInput, AnUnreadQueueKeepsTheNewestRecords)
     std::vector<HRAWINPUT> next = Queue({Keyboard(0xFFFF)});
     ASSERT_EQ(next.size(), 1u);
     uintptr_t newest = reinterpret_cast<uintptr_t>(next[0]);
-    auto handle = [](uintptr_t number) { return reinterpret_cast<HRAWINPUT>(number); };
+    auto handle = [](uintptr_t number) { return std::bit_cast<HRAWINPUT>(number); };
 
     // The record older than the oldest kept is gone, and asking for it disturbs nothing.
     EXPECT_EQ(ReadRecord(handle(newest - tevra::RawInputQueue::MaxRecords), 48).result, static_cast<UINT>(-1));

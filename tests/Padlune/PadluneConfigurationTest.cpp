@@ -50,7 +50,7 @@ TEST(PadluneConfiguration, LibraryPathsLoseDoubledBackslashes)
     } cases[] = {
         {"a\\b", "a\\b"}, {"a\\\\b", "a\\b"}, {"\\\\\\\\server", "\\\\server"}, {"\\\\\\", "\\\\"}, {"", ""},
     };
-    for (Case c : cases) {
+    for (const Case& c : cases) {
         std::string text = c.text;
         tevra::CollapseDoubleBackslashes(text);
         EXPECT_EQ(text, c.collapsed) << c.text;

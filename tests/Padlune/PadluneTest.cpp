@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <bit>
 #include <thread>
 
 namespace {
@@ -213,7 +214,7 @@ private:
         GetClassNameW(child, name, 16);
         GetWindowTextW(child, text, 512);
         if (_wcsicmp(name, L"Static") == 0 && text[0]) {
-            *reinterpret_cast<std::wstring*>(out) = text;
+            *std::bit_cast<std::wstring*>(out) = text;
             return FALSE;
         }
         return TRUE;

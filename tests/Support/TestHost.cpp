@@ -23,6 +23,7 @@
 #include <mmsystem.h>
 #include <xinput.h>
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +76,7 @@ FARPROC ExportOf(HMODULE library, const std::string& name)
 template <typename Function>
 Function* As(FARPROC address)
 {
-    return reinterpret_cast<Function*>(reinterpret_cast<void*>(address));
+    return std::bit_cast<Function*>(address);
 }
 
 // Calls one XInput function by the kind its name tells and prints "F(I) = RESULT" and the fields it wrote.
@@ -151,8 +152,7 @@ const std::map<std::wstring, Step>& Steps()
          }},
         {L"call",
          [](const std::wstring& name) {
-             auto function = reinterpret_cast<void (*)()>(
-                 reinterpret_cast<void*>(GetProcAddress(lastLibrary, Narrow(name).c_str())));
+             auto function = As<void()>(GetProcAddress(lastLibrary, Narrow(name).c_str()));
              if (!function) Fail(L"no export " + name);
              function();
          }},

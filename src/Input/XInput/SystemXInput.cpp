@@ -2,7 +2,7 @@
 
 #include "Common/Utility/DebugPrint.h"
 
-#include <cstring>
+#include <bit>
 #include <string>
 
 namespace tevra {
@@ -15,7 +15,7 @@ template <typename Function>
 void Resolve(HMODULE library, const char* name, Function*& entry)
 {
     FARPROC address = library ? GetProcAddress(library, name) : nullptr;
-    entry = reinterpret_cast<Function*>(reinterpret_cast<void*>(address));
+    entry = std::bit_cast<Function*>(address);
     if (!entry) DebugPrint("ERROR - Could not resolve the system XInput function '%s'\n", name);
 }
 
