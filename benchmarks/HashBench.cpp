@@ -54,4 +54,3 @@ BENCHMARK(Reference)->Name("crc32c/reference");
 
 }  // namespace
 
-BENCHMARK_MAIN();

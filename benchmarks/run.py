@@ -35,6 +35,8 @@ def main():
                              capture_output=True, text=True)
         if out.returncode != 0:
             sys.exit(f"[dev] error: {program.name} failed:\n{out.stderr[-2000:]}")
+        if not out.stdout.strip():
+            continue  # none of its cases was asked for
         for run in json.loads(out.stdout)["benchmarks"]:
             if run.get("run_type") != "iteration":
                 continue

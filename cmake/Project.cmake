@@ -29,3 +29,11 @@ function(quorvel_test target)
                          PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
+
+# A benchmark program: it registers NAME/ours and NAME/reference for the rows of benchmarks/targets.tsv it serves.
+function(quorvel_benchmark target)
+    cmake_parse_arguments(arg "" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${target} ${arg_SOURCES})
+    quorvel_settings(${target})
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} benchmark::benchmark_main)
+endfunction()

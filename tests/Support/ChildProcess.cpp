@@ -127,6 +127,7 @@ ChildResult RunChild(const ChildOptions& options)
     };
 
     ChildResult result;
+    result.processId = process.dwProcessId;
     if (options.debug) {
         for (bool running = true; running;) {
             DEBUG_EVENT event{};

@@ -27,6 +27,7 @@ struct ChildOptions {
 
 struct ChildResult {
     DWORD exitCode = 0;
+    DWORD processId = 0;
     bool timedOut = false;
     std::string debugOutput;  // every OutputDebugString text, in order
     int reports = 0;          // first-chance 0xE0000001 exceptions seen

@@ -5,6 +5,7 @@
 //   free           FreeLibrary of the library loaded last
 //   call NAME      call the export NAME of the library loaded last, as a function without arguments
 //   print TEXT     OutputDebugStringA of TEXT
+//   touch PATH     create (or empty) the file PATH and close it again
 //   sleep MS       Sleep
 //   exit CODE      ExitProcess with CODE
 
@@ -60,6 +61,12 @@ const std::map<std::wstring, Step>& Steps()
              function();
          }},
         {L"print", [](const std::wstring& text) { OutputDebugStringA(Narrow(text).c_str()); }},
+        {L"touch",
+         [](const std::wstring& path) {
+             HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+             if (file == INVALID_HANDLE_VALUE) Fail(L"cannot create " + path);
+             if (!CloseHandle(file)) Fail(L"CloseHandle failed for " + path);
+         }},
         {L"sleep", [](const std::wstring& ms) { Sleep(static_cast<DWORD>(std::wcstoul(ms.c_str(), nullptr, 10))); }},
         {L"exit",
          [](const std::wstring& code) { ExitProcess(static_cast<UINT>(std::wcstoul(code.c_str(), nullptr, 0))); }},

@@ -1,6 +1,7 @@
 #pragma once
 // One named log4cplus logger per unit that logs, fetched on first use. Use the TEVRA_LOG_* macros: they test the
-// level first, format the wide message printf-style (Microsoft's %s: wide, %S: narrow) and pass file, line and function.
+// level first, format the wide message printf-style (Microsoft's %s: wide, %S: narrow) and pass file, line and
+// function.
 
 #include "Common/Utility/WideFormat.h"
 

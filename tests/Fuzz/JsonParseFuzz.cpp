@@ -1,0 +1,40 @@
+// libFuzzer entry for the JSON parser, built natively (the parser includes no Windows headers):
+//
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src tests/Fuzz/JsonParseFuzz.cpp \
+//       src/Common/Utility/Json*.cpp -o build/JsonParseFuzz && build/JsonParseFuzz -max_total_time=60
+//
+// Besides not crashing, whatever parses must write a text that parses to the same tree, in both forms.
+
+#include "Common/Utility/Json.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<tevra::json::Value> value;
+    const char* end = tevra::json::Parse(text.c_str(), value, 0);
+    if (!end) {
+        if (value) std::abort();
+        return 0;
+    }
+    if (end < text.c_str() || end > text.c_str() + text.size()) std::abort();
+    std::string compact;
+    value->Serialize(compact, true, 0);
+    for (bool compactForm : {true, false}) {
+        std::string written;
+        value->Serialize(written, compactForm, 0);
+        std::unique_ptr<tevra::json::Value> again;
+        if (!tevra::json::Parse(written.c_str(), again, 0)) std::abort();
+        std::string rewritten;
+        again->Serialize(rewritten, true, 0);
+        if (rewritten != compact) std::abort();
+    }
+    std::unique_ptr<tevra::json::Value> copy = value->Clone();
+    std::string copied;
+    if (copy->Serialize(copied, true, 0) != compact) std::abort();
+    return 0;
+}

@@ -1,0 +1,67 @@
+// The library's start-up objects in a DLL of their own, with exports that let a test program enter stage 2 and make
+// reports the way the library's entry points and subsystems do.
+
+#include "Common/Networking/Socket.h"
+#include "Common/Utility/CloudAssert.h"
+#include "Quorvel/Startup.h"
+
+#include <windows.h>
+
+#include <thread>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) tevra::OstwinInitDll(module);
+    if (reason == DLL_PROCESS_DETACH) tevra::ProcessDetach();
+    return TRUE;
+}
+
+extern "C" __declspec(dllexport) void ProbeEnterStage2()
+{
+    tevra::EnsureDeferredInit();
+}
+
+// Two threads reach stage 2 at once; neither may go on before it has finished.
+extern "C" __declspec(dllexport) void ProbeEnterStage2Twice()
+{
+    std::thread first(tevra::EnsureDeferredInit), second(tevra::EnsureDeferredInit);
+    first.join();
+    second.join();
+    if (!tevra::DeferredInitDone) ExitProcess(5);
+}
+
+extern "C" __declspec(dllexport) void ProbeReportTerminating()
+{
+    CLOUD_FATAL(L"Probe %s %d", L"report", 7);
+}
+
+extern "C" __declspec(dllexport) void ProbeReportNonTerminating()
+{
+    if (CLOUD_ASSERT_NONTERMINATING(L"Probe goes on")) OutputDebugStringA("report continued\n");
+}
+
+extern "C" __declspec(dllexport) void ProbeReportWithoutMessage()
+{
+    CLOUD_ASSERT_NONTERMINATING(nullptr);
+}
+
+// A terminating report made on the socket manager thread, inside a callback that holds its socket's lock: the
+// process must still detach and end.
+extern "C" __declspec(dllexport) void ProbeReportFromSocketCallback()
+{
+    static tevra::Socket listener;
+    static tevra::Socket client;
+    listener.SetCallback(
+        [](tevra::eSocketStatus status, void*) {
+            if (status == tevra::eSocketReadable) CLOUD_FATAL(L"Probe report from a callback");
+        },
+        nullptr);
+    if (!listener.Open(false) || !listener.Bind(0, 1) || !listener.Listen()) ExitProcess(6);
+    SOCKADDR_IN6 bound{};
+    int length = sizeof(bound);
+    getsockname(listener.Handle(), reinterpret_cast<sockaddr*>(&bound), &length);
+    char address[64];
+    wsprintfA(address, "127.0.0.1:%u", ntohs(bound.sin6_port));
+    if (!client.Open(false) || !client.Connect(address)) ExitProcess(7);
+    Sleep(INFINITE);
+}

@@ -1,0 +1,181 @@
+// Start-up and shut-down in real processes: stage 1 through the library's own attach, stage 2 and reports through
+// a probe DLL built from the same objects.
+
+#include "Support/ChildProcess.h"
+#include "Support/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+using tests::BinDir;
+using tests::ChildOptions;
+using tests::ChildResult;
+
+std::wstring Library(const wchar_t* name)
+{
+    return (BinDir() / name).wstring();
+}
+
+// Properties that put the logs of user u1 below folder.
+std::string LogProperties(const std::filesystem::path& folder)
+{
+    return R"({"Cloud":{"Session":{"UserId":"u1"},"Ostwin":{"AppDataPath":")" + folder.generic_string() + R"("}}})";
+}
+
+// Runs a copy of the test host from folder, so that its dump (named after the executable) lands there.
+ChildOptions HostIn(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(tests::TestHostPath(), folder / "TestHost.exe");
+    ChildOptions options;
+    options.program = folder / "TestHost.exe";
+    options.workingDirectory = folder;
+    return options;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+TEST(Startup, DebugLogFileNamesTheProcessIdEverywhere)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    options.properties =
+        R"({"Cloud":{"Logging":{"LogToFile":")" + dir.generic_string() + R"(/debug_<ProcessId>_<ProcessId>.txt"}}})";
+    options.arguments = {L"load", Library(L"Quorvel.dll")};
+    ChildResult result = tests::RunChild(options);
+    ASSERT_EQ(result.exitCode, 0u);
+    EXPECT_LT(result.elapsed.count(), 2000);
+    std::string pid = std::to_string(result.processId);
+    std::string text = tests::ReadText(dir / ("debug_" + pid + "_" + pid + ".txt"));
+    EXPECT_NE(text.find("OstwinInitDll()"), std::string::npos);
+    EXPECT_NE(result.debugOutput.find("OstwinInitDll()\r\n"), std::string::npos);
+}
+
+TEST(Startup, StageTwoRunsOnceWhenTwoThreadsArrive)
+{
+    ChildOptions options = HostIn(tests::ScratchDir());
+    options.properties = "{}";
+    options.arguments = {L"load", Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2Twice"};
+    ChildResult result = tests::RunChild(options);
+    ASSERT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(Count(result.debugOutput, "Starting process " + std::to_string(result.processId)), 1u);
+    EXPECT_EQ(Count(result.debugOutput, "Terminating process."), 1u);
+}
+
+// The module is pinned: hooks may stay in place after the game frees the library, so its code must stay mapped.
+TEST(Startup, SystemCallsWorkAfterFreeLibraryWithAndWithoutStageTwo)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    struct Case {
+        const wchar_t* library;
+        std::vector<std::wstring> stage2;
+    } cases[] = {{L"Quorvel.dll", {}}, {L"StartupProbe.dll", {L"call", L"ProbeEnterStage2"}}};
+    for (const Case& c : cases) {
+        ChildOptions options = HostIn(dir / std::filesystem::path(c.library).stem());
+        options.properties = "{}";
+        options.arguments = {L"load", Library(c.library)};
+        options.arguments.insert(options.arguments.end(), c.stage2.begin(), c.stage2.end());
+        options.arguments.insert(options.arguments.end(),
+                                 {L"free", L"touch", (options.workingDirectory / L"after.txt").wstring()});
+        ChildResult result = tests::RunChild(options);
+        EXPECT_EQ(result.exitCode, 0u) << c.library;
+        EXPECT_LT(result.elapsed.count(), 2000) << c.library;
+        EXPECT_TRUE(std::filesystem::exists(options.workingDirectory / L"after.txt")) << c.library;
+    }
+}
+
+TEST(Logging, InfoAndErrorFilesSplitByLevel)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    options.properties = LogProperties(dir);
+    options.arguments = {L"load", Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2",
+                         L"call", L"ProbeReportNonTerminating"};
+    ChildResult result = tests::RunChild(options);
+    ASSERT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.reports, 1);
+    EXPECT_NE(result.debugOutput.find("report continued"), std::string::npos);
+
+    std::string info = tests::ReadText(dir / "Logs" / "Games" / "u1.info.log");
+    std::string err = tests::ReadText(dir / "Logs" / "Games" / "u1.err.log");
+    EXPECT_NE(info.find("(INFO) Starting process"), std::string::npos);
+    EXPECT_NE(info.find("(INFO) Terminating process."), std::string::npos);
+    EXPECT_EQ(info.find("(FATAL)"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(err, std::regex(R"(\(FATAL\) \[StartupProbe\.cpp:\d+\] Terminate : Probe goes on)")))
+        << err;
+    EXPECT_EQ(err.find("(INFO)"), std::string::npos);
+}
+
+TEST(Report, TerminatingReportEndsTheProcessWithoutADump)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    options.properties = LogProperties(dir);
+    options.arguments = {L"load", Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2",
+                         L"call", L"ProbeReportTerminating"};
+    ChildResult result = tests::RunChild(options);
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFFu);
+    EXPECT_EQ(result.reports, 0);
+    std::string err = tests::ReadText(dir / "Logs" / "Games" / "u1.err.log");
+    EXPECT_TRUE(std::regex_search(err, std::regex(R"(\[StartupProbe\.cpp:\d+\] Terminate : Probe report 7)"))) << err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().extension(), ".mdmp") << entry.path();
+    }
+    EXPECT_NE(tests::ReadText(dir / "Logs" / "Games" / "u1.info.log").find("Terminating process."), std::string::npos);
+}
+
+TEST(Report, TerminatingReportFromASocketCallbackStillDetaches)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    options.properties = LogProperties(dir);
+    options.arguments = {L"load", Library(L"StartupProbe.dll"),    L"call", L"ProbeEnterStage2",
+                         L"call", L"ProbeReportFromSocketCallback"};
+    options.timeout = std::chrono::seconds(10);
+    ChildResult result = tests::RunChild(options);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFFu);
+    std::string info = tests::ReadText(dir / "Logs" / "Games" / "u1.info.log");
+    EXPECT_NE(info.find("Terminating process."), std::string::npos) << info;
+    EXPECT_NE(tests::ReadText(dir / "Logs" / "Games" / "u1.err.log").find("Terminate : Probe report from a callback"),
+              std::string::npos);
+}
+
+TEST(Report, NonTerminatingReportWithoutDebuggerWritesADump)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    options.debug = false;
+    options.properties = LogProperties(dir);
+    options.arguments = {L"load", Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2",
+                         L"call", L"ProbeReportWithoutMessage"};
+    ChildResult result = tests::RunChild(options);
+    EXPECT_EQ(result.exitCode, 0xE0000001u);
+
+    std::regex dumpName("TestHost_\\d{14}_" + std::to_string(result.processId) + "\\.mdmp");
+    std::filesystem::path dump;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (std::regex_match(entry.path().filename().string(), dumpName)) dump = entry.path();
+    }
+    ASSERT_FALSE(dump.empty()) << "no dump in " << dir;
+    EXPECT_EQ(tests::ReadText(dump).substr(0, 4), "MDMP");
+
+    std::string err = tests::ReadText(dir / "Logs" / "Games" / "u1.err.log");
+    std::smatch report;
+    ASSERT_TRUE(std::regex_search(err, report, std::regex(R"(\[StartupProbe\.cpp:\d+\] Terminate \r?\n)"))) << err;
+    size_t filter = err.find("Exception 0xe0000001 happened. Dump file: ");
+    ASSERT_NE(filter, std::string::npos) << err;
+    EXPECT_LT(static_cast<size_t>(report.position(0)), filter);
+    EXPECT_NE(err.find(dump.filename().string()), std::string::npos);
+}
+
+}  // namespace
