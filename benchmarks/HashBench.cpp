@@ -53,4 +53,3 @@ BENCHMARK(Ours)->Name("crc32c/ours");
 BENCHMARK(Reference)->Name("crc32c/reference");
 
 }  // namespace
-
