@@ -3,6 +3,7 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Threading/ProcessAffinity.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -66,6 +67,7 @@ bool OstwinInitDll(HMODULE module)
 
 bool InitDllDeferred()
 {
+    StartProcessAffinity();
     Init_CloudLog(false);
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
@@ -80,6 +82,7 @@ void EnsureDeferredInit()
 
 bool TermDll()
 {
+    StopProcessAffinity();
     WSACleanup();
     WSACleanup();
     Term_CloudLog(false);
