@@ -5,6 +5,7 @@
 #include "Common/Utility/Strings.h"
 #include "Input/FocusHooks.h"
 #include "Input/InitializeInput.h"
+#include "Threading/ProcessAffinity.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -71,6 +72,7 @@ bool OstwinInitDll(HMODULE module)
 
 bool InitDllDeferred()
 {
+    StartProcessAffinity();
     Init_CloudLog(false);
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
@@ -85,6 +87,7 @@ void EnsureDeferredInit()
 
 bool TermDll()
 {
+    StopProcessAffinity();
     WSACleanup();
     WSACleanup();
     Term_CloudLog(false);
