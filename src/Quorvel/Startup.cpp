@@ -3,6 +3,7 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Profiling/Profiling.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -70,6 +71,7 @@ bool InitDllDeferred()
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+    StartProfiling(ProcessProfilingState());
     return true;
 }
 
@@ -80,6 +82,7 @@ void EnsureDeferredInit()
 
 bool TermDll()
 {
+    StopProfiling();
     WSACleanup();
     WSACleanup();
     Term_CloudLog(false);

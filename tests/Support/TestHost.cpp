@@ -8,6 +8,10 @@
 //   touch PATH     create (or empty) the file PATH and close it again
 //   sleep MS       Sleep
 //   exit CODE      ExitProcess with CODE
+//   await NAME     wait until the test sets the named event NAME
+//
+// Arguments that begin with "-" are not steps: they stand for a game's own options, which the library may read from
+// the command line.
 
 #include <windows.h>
 
@@ -70,6 +74,12 @@ const std::map<std::wstring, Step>& Steps()
         {L"sleep", [](const std::wstring& ms) { Sleep(static_cast<DWORD>(std::wcstoul(ms.c_str(), nullptr, 10))); }},
         {L"exit",
          [](const std::wstring& code) { ExitProcess(static_cast<UINT>(std::wcstoul(code.c_str(), nullptr, 0))); }},
+        {L"await",
+         [](const std::wstring& name) {
+             HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+             if (!event || WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) Fail(L"cannot wait for " + name);
+             CloseHandle(event);
+         }},
     };
     return steps;
 }
@@ -79,6 +89,7 @@ const std::map<std::wstring, Step>& Steps()
 int wmain(int argc, wchar_t** argv)
 {
     for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == L'-') continue;
         auto step = Steps().find(argv[i]);
         if (step == Steps().end()) Fail(std::wstring(L"unknown step ") + argv[i]);
         std::wstring argument;
