@@ -64,7 +64,8 @@ void PerformanceLog::ScheduleNextWrite()
 
 void PerformanceLog::WriteLine(const char* stamp, const std::string& label, const std::string& value)
 {
-    output << stamp << '\t' << label << '\t' << value << std::endl;
+    output << stamp << '\t' << label << '\t' << value << '\n';
+    output.flush();
 }
 
 void PerformanceLog::WriteEntries(int64_t now)

@@ -153,10 +153,9 @@ TEST_F(SensuClientTest, QuotesInTheGameIdAreEscapedAndOversizedMessagesDropped)
     SendFps(5, 1.0f);
     client.SetGamePrefix(filler);
     SendFps(5, 1.0f);
-    std::optional<std::string> message = agent.Receive();
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->size(), 1023u);
-    EXPECT_NE(message->find(".games." + filler + ".instances."), std::string::npos);
+    std::string message = agent.Receive().value_or("");
+    EXPECT_EQ(message.size(), 1023u);
+    EXPECT_NE(message.find(".games." + filler + ".instances."), std::string::npos);
     EXPECT_TRUE(agent.Quiet(300ms));
 }
 
@@ -190,9 +189,8 @@ TEST_F(SensuClientTest, QueuedMessagesSurviveALostConnection)
 
     client.Connect();
     ASSERT_TRUE(agent.Accept());
-    std::optional<std::string> message = agent.Receive();
-    ASSERT_TRUE(message);
-    EXPECT_NE(message->find("\t2\n"), std::string::npos) << *message;
+    std::string message = agent.Receive().value_or("");
+    EXPECT_NE(message.find("\t2\n"), std::string::npos) << message;
     ASSERT_TRUE(agent.Reply());
     EXPECT_TRUE(agent.Quiet(300ms));
     EXPECT_TRUE(WaitForState(client, SensuState::Ready));

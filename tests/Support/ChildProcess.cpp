@@ -3,6 +3,7 @@
 #include "Support/Scratch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cwctype>
 #include <stdexcept>
 
@@ -93,9 +94,9 @@ std::string ReadName(HANDLE process, ULONG_PTR address)
 {
     char name[256] = {};
     SIZE_T got = 0;
+    const char* text = std::bit_cast<const char*>(address);
     for (size_t i = 0; i + 1 < sizeof(name); ++i) {
-        if (!ReadProcessMemory(process, reinterpret_cast<const void*>(address + i), &name[i], 1, &got) || !name[i])
-            break;
+        if (!ReadProcessMemory(process, text + i, &name[i], 1, &got) || !name[i]) break;
     }
     return name;
 }

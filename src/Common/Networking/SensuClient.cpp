@@ -212,7 +212,8 @@ void SensuClient::OnReceiveSocketCallback(eSocketStatus status, void* context)
     try {
         static_cast<SensuClient*>(context)->OnSocketStatus(status);
     } catch (...) {
-        // Nothing may leave the socket manager thread's callback.
+        // Nothing may leave the socket manager thread's callback; the status is lost.
+        TEVRA_LOG_ERROR(Logger, L"Sensu client callback failed on status %u.", unsigned(status));
     }
 }
 
