@@ -3,7 +3,10 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Input/FocusHooks.h"
+#include "Input/InitializeInput.h"
 #include "Profiling/Profiling.h"
+#include "Threading/ProcessAffinity.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -56,6 +59,9 @@ bool OstwinInitDll(HMODULE module)
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);
     }
 
+    InitializeInput();
+    FakeWindowAlwaysActive();
+
     std::string logToFile;
     GetStringProperty(logToFile, "Cloud.Logging.LogToFile", "");
     if (!logToFile.empty()) {
@@ -67,6 +73,7 @@ bool OstwinInitDll(HMODULE module)
 
 bool InitDllDeferred()
 {
+    StartProcessAffinity();
     Init_CloudLog(false);
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
@@ -82,6 +89,7 @@ void EnsureDeferredInit()
 
 bool TermDll()
 {
+    StopProcessAffinity();
     StopProfiling();
     WSACleanup();
     WSACleanup();
