@@ -11,6 +11,7 @@
 #include "Input/InitializeInput.h"
 #include "Input/InputDispatcher.h"
 #include "Input/XInput/XInputEmulation.h"
+#include "Profiling/Profiling.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
@@ -116,6 +117,7 @@ bool InitDllDeferred()
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+    StartProfiling(ProcessProfilingState());
 
     ConnectGamePortToInput();
     // With audio capture the game port is started twice, so that detach and the audio shut-down each give one back.
@@ -140,6 +142,7 @@ bool TermDll()
     // A server that nothing has built has nothing to stop.
     if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
     ShutdownAudio();
+    StopProfiling();
     WSACleanup();
     WSACleanup();
     Term_CloudLog(false);
