@@ -38,6 +38,7 @@ NetworkDirectAdapter* NetworkDirectAdapter::Create(const SOCKADDR_INET& localAdd
             }
         }
     } catch (const std::bad_alloc&) {
+        return nullptr;
     }
     return nullptr;
 }

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -345,8 +344,12 @@ public:
         return Send(area, bytes);
     }
 
-    // The next finished result of a posted receive in area, with what it received.
-    std::optional<std::vector<uint8_t>> Received(size_t area)
+    struct Arrival {
+        bool arrived = false;
+        std::vector<uint8_t> bytes;
+    };
+    // The finished result of the receive posted in area, with what it received.
+    Arrival Received(size_t area)
     {
         bool done = peers::WaitUntil([&] {
             NdResult* finished[16];
@@ -354,9 +357,9 @@ public:
             for (size_t i = 0; i < count; ++i) done_.push_back(finished[i]);
             return std::find(done_.begin(), done_.end(), &results[area]) != done_.end();
         });
-        if (!done || results[area].status != NdStatus::Success) return std::nullopt;
+        if (!done || results[area].status != NdStatus::Success) return {};
         auto* start = reinterpret_cast<uint8_t*>(memory.data() + area * Stride);
-        return std::vector<uint8_t>(start, start + results[area].bytesTransferred);
+        return {true, std::vector<uint8_t>(start, start + results[area].bytesTransferred)};
     }
 
     static constexpr size_t Stride = 512;
@@ -385,15 +388,15 @@ TEST_F(NetworkDirectTransportTest, WireFormatAndHostilePeers)
 {
     struct Case {
         const char* name;
-        bool sendDescriptor;
         std::vector<uint8_t> message;
+        bool sendDescriptor;
         bool delivered;  // the connection hands the message out before failing
     };
     const Case cases[] = {
-        {"well formed", true, SlotMessage(0, true, {1, 2, 3}), true},
-        {"shorter than the framing", true, {1, 2, 3, 4, 5}, false},
-        {"no descriptor first", false, std::vector<uint8_t>(100, 7), false},
-        {"marker outside the window", true, SlotMessage(0xFFFFFF00u, false, {9}), true},
+        {"well formed", SlotMessage(0, true, {1, 2, 3}), true, true},
+        {"shorter than the framing", {1, 2, 3, 4, 5}, true, false},
+        {"no descriptor first", std::vector<uint8_t>(100, 7), false, false},
+        {"marker outside the window", SlotMessage(0xFFFFFF00u, false, {9}), true, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -407,15 +410,15 @@ TEST_F(NetworkDirectTransportTest, WireFormatAndHostilePeers)
 
         // The client's wire: its 20-byte descriptor of a window over its two flags, then the slot format.
         ASSERT_TRUE(SendBytes(*client, {0xAB, 0xCD}, true));
-        std::optional<std::vector<uint8_t>> descriptor = peer.Received(0);
-        ASSERT_TRUE(descriptor);
-        ASSERT_EQ(descriptor->size(), 20u);
+        RawPeer::Arrival descriptor = peer.Received(0);
+        ASSERT_TRUE(descriptor.arrived);
+        ASSERT_EQ(descriptor.bytes.size(), 20u);
         uint64_t windowLength = 0;
-        std::memcpy(&windowLength, descriptor->data() + 8, 8);
+        std::memcpy(&windowLength, descriptor.bytes.data() + 8, 8);
         EXPECT_EQ(windowLength, 8u);
-        std::optional<std::vector<uint8_t>> message = peer.Received(1);
-        ASSERT_TRUE(message);
-        EXPECT_EQ(*message, SlotMessage(0, true, {0xAB, 0xCD}));
+        RawPeer::Arrival message = peer.Received(1);
+        ASSERT_TRUE(message.arrived);
+        EXPECT_EQ(message.bytes, SlotMessage(0, true, {0xAB, 0xCD}));
 
         if (test.sendDescriptor) {
             ASSERT_TRUE(peer.SendDescriptor(2));
