@@ -43,11 +43,11 @@ uint16_t FreeLoopbackPort()
 {
     SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = Loopback(0);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     int length = sizeof(address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    bool bound = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                 getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     closesocket(probe);
-    return ntohs(address.sin_port);
+    return bound ? ntohs(address.sin_port) : 0;
 }
 
 uint64_t ReadU64(const std::vector<uint8_t>& bytes, size_t offset)
@@ -160,17 +160,17 @@ bool FramePeer::ReceiveExactly(void* destination, size_t length, std::chrono::mi
     return true;
 }
 
-std::optional<Frame> FramePeer::ReadFrame(std::chrono::milliseconds timeout)
+Frame FramePeer::ReadFrame(std::chrono::milliseconds timeout)
 {
     uint8_t header[8];
-    if (!ReceiveExactly(header, sizeof(header), timeout)) return std::nullopt;
     Frame frame;
+    if (!ReceiveExactly(header, sizeof(header), timeout)) return frame;
     for (int i = 3; i >= 0; --i) {
         frame.size = (frame.size << 8) | header[i];
         frame.kind = (frame.kind << 8) | header[4 + i];
     }
     frame.payload.resize(frame.size);
-    if (frame.size > 0 && !ReceiveExactly(frame.payload.data(), frame.size, timeout)) return std::nullopt;
+    frame.complete = frame.size == 0 || ReceiveExactly(frame.payload.data(), frame.size, timeout);
     return frame;
 }
 

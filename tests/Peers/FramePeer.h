@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace peers {
@@ -34,6 +33,7 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 10s)
 uint16_t FreeLoopbackPort();
 
 struct Frame {
+    bool complete = false;  // false when the stream ended or the time ran out first
     uint32_t size = 0;
     uint32_t kind = 0;
     std::vector<uint8_t> payload;
@@ -60,8 +60,8 @@ public:
     bool SendPing(uint64_t stamp);
     bool SendPong(uint64_t stamp);
 
-    // The next whole frame, or nothing when the stream ends or the time runs out.
-    std::optional<Frame> ReadFrame(std::chrono::milliseconds timeout = 10s);
+    // The next whole frame.
+    Frame ReadFrame(std::chrono::milliseconds timeout = 10s);
     // True when nothing arrives within timeout (the stream still open).
     bool QuietFor(std::chrono::milliseconds timeout);
     // True when the library's end has closed the stream within timeout.

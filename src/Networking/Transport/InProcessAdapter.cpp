@@ -18,8 +18,7 @@ NetworkConnection* InProcessAdapter::Connect(const char*, uint16_t)
         auto pair = std::make_shared<InProcessPair>(credits);
         auto clientEnd = std::make_unique<InProcessConnection>(this, pair, 0);
         auto serverEnd = std::make_unique<InProcessConnection>(this, pair, 1);
-        if (!listener.AddPending(serverEnd.get())) return nullptr;
-        serverEnd.release();
+        if (!listener.AddPending(std::move(serverEnd))) return nullptr;
         return clientEnd.release();
     } catch (const std::bad_alloc&) {
         return nullptr;

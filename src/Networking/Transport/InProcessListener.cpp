@@ -14,26 +14,27 @@ constexpr ULONGLONG AcceptsEndWaitMs = 5000;
 
 }  // namespace
 
+InProcessListener::InProcessListener(InProcessAdapter* adapter) : adapter(adapter) {}
+
 InProcessListener::~InProcessListener()
 {
     Close();
     ULONGLONG deadline = GetTickCount64() + AcceptsEndWaitMs;
     while (activeAccepts.load() > 0 && GetTickCount64() < deadline) Sleep(1);
-    InProcessConnection* serverEnd = nullptr;
-    while (pending.Pop(serverEnd)) delete serverEnd;
+    // The pending server ends go with the queue; their client ends see the pair broken.
 }
 
 NetworkConnection* InProcessListener::Accept()
 {
     ++activeAccepts;
-    InProcessConnection* serverEnd = nullptr;
+    std::unique_ptr<InProcessConnection> serverEnd;
     {
         SlimLockGuard guard(lock);
         while (!closed && pending.Empty()) pairPending.Wait(lock);
         if (!closed) pending.Pop(serverEnd);
     }
     --activeAccepts;
-    return serverEnd;
+    return serverEnd.release();
 }
 
 void InProcessListener::Close()
@@ -50,11 +51,11 @@ NetworkAdapter* InProcessListener::GetAdapter()
     return adapter;
 }
 
-bool InProcessListener::AddPending(InProcessConnection* serverEnd)
+bool InProcessListener::AddPending(std::unique_ptr<InProcessConnection> serverEnd)
 {
     {
         SlimLockGuard guard(lock);
-        if (closed || !pending.Push(serverEnd)) return false;
+        if (closed || !pending.Push(std::move(serverEnd))) return false;
     }
     pairPending.WakeOne();
     return true;

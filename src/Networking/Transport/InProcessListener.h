@@ -7,6 +7,7 @@
 #include "Networking/Transport/SlimLock.h"
 
 #include <atomic>
+#include <memory>
 
 namespace CloudTransportLayer {
 
@@ -15,7 +16,7 @@ class InProcessConnection;
 
 class InProcessListener final : public NetworkConnectionListener {
 public:
-    explicit InProcessListener(InProcessAdapter* adapter) : adapter(adapter) {}
+    explicit InProcessListener(InProcessAdapter* adapter);
     // Closes first, then deletes the server ends that were never accepted (their client ends see the pair broken).
     ~InProcessListener() override;
 
@@ -25,14 +26,14 @@ public:
     void Close() override;
     NetworkAdapter* GetAdapter() override;
 
-    // Queues a pair's server end for Accept; false when it cannot be queued (the caller keeps it).
-    bool AddPending(InProcessConnection* serverEnd);
+    // Takes a pair's server end over and queues it for Accept; false (and the end gone) when it cannot.
+    bool AddPending(std::unique_ptr<InProcessConnection> serverEnd);
 
 private:
     InProcessAdapter* adapter;
     SlimLock lock;
     ConditionVariable pairPending;
-    RingQueue<InProcessConnection*> pending;
+    RingQueue<std::unique_ptr<InProcessConnection>> pending;
     bool closed = false;
     std::atomic<int> activeAccepts{0};
 };

@@ -53,10 +53,11 @@ void TcpChannel::Fail()
 void TcpChannel::Shutdown()
 {
     Fail();
-    if (socket) {
-        shutdown(socket.Get(), SD_BOTH);
-        CancelIoEx(reinterpret_cast<HANDLE>(socket.Get()), nullptr);
-    }
+    if (!socket) return;
+    shutdown(socket.Get(), SD_BOTH);
+    // A blocked send does not return for a shutdown alone; cancelling the socket's I/O ends it.
+    auto handle = reinterpret_cast<HANDLE>(socket.Get());  // NOLINT(performance-no-int-to-ptr)
+    CancelIoEx(handle, nullptr);
 }
 
 bool TcpChannel::ReceiveExactly(void* destination, uint64_t size)

@@ -49,12 +49,14 @@ TcpConnection::~TcpConnection()
 
 ScopedHandle TcpConnection::StartThread(LPTHREAD_START_ROUTINE body)
 {
+    // The thread's own reference to the channel; the thread takes it over once it runs.
     auto threadReference = std::make_unique<std::shared_ptr<TcpChannel>>(channel);
     ScopedHandle thread(CreateThread(nullptr, 0, body, threadReference.get(), 0, nullptr));
-    if (thread)
-        threadReference.release();
-    else
+    if (!thread) {
         channel->Fail();
+        return thread;
+    }
+    [[maybe_unused]] std::shared_ptr<TcpChannel>* handedOver = threadReference.release();
     return thread;
 }
 

@@ -138,11 +138,11 @@ TEST_F(TcpTransportTest, MessagesTravelWholeInFramesBothWaysAndAreCounted)
             EXPECT_TRUE(SendBytes(*connection, Pattern(outgoing[i].size, uint32_t(i)), outgoing[i].frameEnd));
     });
     for (size_t i = 0; i < std::size(outgoing); ++i) {
-        std::optional<peers::Frame> frame = peer->ReadFrame();
-        ASSERT_TRUE(frame) << i;
-        EXPECT_EQ(frame->size, outgoing[i].size);
-        EXPECT_EQ(frame->kind, outgoing[i].frameEnd ? 1u : 0u);
-        EXPECT_TRUE(frame->payload == Pattern(outgoing[i].size, uint32_t(i))) << i;
+        peers::Frame frame = peer->ReadFrame();
+        ASSERT_TRUE(frame.complete) << i;
+        EXPECT_EQ(frame.size, outgoing[i].size);
+        EXPECT_EQ(frame.kind, outgoing[i].frameEnd ? 1u : 0u);
+        EXPECT_TRUE(frame.payload == Pattern(outgoing[i].size, uint32_t(i))) << i;
         outgoingBytes += 8 + outgoing[i].size;
     }
     sender.join();
@@ -182,11 +182,11 @@ TEST_F(TcpTransportTest, TwoCreditsThenEachPingGivesOneAndIsAnsweredWithItsOwnBy
     ASSERT_TRUE(peer->SendPing(0x1122334455667788ull));
     EXPECT_TRUE(peers::WaitUntil([&] { return third.load(); }));
     waiter.join();
-    std::optional<peers::Frame> pong = peer->ReadFrame();
-    ASSERT_TRUE(pong);
-    EXPECT_EQ(pong->kind, 3u);
-    ASSERT_EQ(pong->size, 8u);
-    EXPECT_EQ(peers::ReadU64(pong->payload, 0), 0x1122334455667788ull);
+    peers::Frame pong = peer->ReadFrame();
+    ASSERT_TRUE(pong.complete);
+    EXPECT_EQ(pong.kind, 3u);
+    ASSERT_EQ(pong.size, 8u);
+    EXPECT_EQ(peers::ReadU64(pong.payload, 0), 0x1122334455667788ull);
 
     // Pings while both credits are free: the surplus one is set aside and a reply behind it still arrives.
     ASSERT_TRUE(peer->SendPing(1));
@@ -197,20 +197,20 @@ TEST_F(TcpTransportTest, TwoCreditsThenEachPingGivesOneAndIsAnsweredWithItsOwnBy
     ASSERT_TRUE(reply.present);
     EXPECT_TRUE(reply.bytes == Pattern(40, 7));
     for (uint64_t stamp : {1, 2}) {
-        std::optional<peers::Frame> answer = peer->ReadFrame();
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->kind, 3u);
-        EXPECT_EQ(peers::ReadU64(answer->payload, 0), stamp);
+        peers::Frame answer = peer->ReadFrame();
+        ASSERT_TRUE(answer.complete);
+        EXPECT_EQ(answer.kind, 3u);
+        EXPECT_EQ(peers::ReadU64(answer.payload, 0), stamp);
     }
     EXPECT_TRUE(peer->QuietFor(200ms));
 
     // The set-aside ping gives its credit and its pong as soon as the game takes a credit.
     connection->WaitForSendCredit();
     connection->WaitForSendCredit();
-    std::optional<peers::Frame> late = peer->ReadFrame();
-    ASSERT_TRUE(late);
-    EXPECT_EQ(late->kind, 3u);
-    EXPECT_EQ(peers::ReadU64(late->payload, 0), 3u);
+    peers::Frame late = peer->ReadFrame();
+    ASSERT_TRUE(late.complete);
+    EXPECT_EQ(late.kind, 3u);
+    EXPECT_EQ(peers::ReadU64(late.payload, 0), 3u);
     EXPECT_TRUE(connection->IsConnected());
 }
 
@@ -219,13 +219,13 @@ TEST_F(TcpTransportTest, OwnPingsMeasureTheLatencyFromTheirPongs)
     Connect();
     EXPECT_EQ(connection->GetLatencyMs(), 0.0);
     ASSERT_TRUE(connection->SendPing());
-    std::optional<peers::Frame> ping = peer->ReadFrame();
-    ASSERT_TRUE(ping);
-    EXPECT_EQ(ping->kind, 2u);
-    ASSERT_EQ(ping->size, 8u);
-    double stamp = peers::ReadF64(ping->payload, 0);
+    peers::Frame ping = peer->ReadFrame();
+    ASSERT_TRUE(ping.complete);
+    EXPECT_EQ(ping.kind, 2u);
+    ASSERT_EQ(ping.size, 8u);
+    double stamp = peers::ReadF64(ping.payload, 0);
     EXPECT_NEAR(stamp, tevra::GlobalClock::GetSeconds(), 5.0);
-    ASSERT_TRUE(peer->SendPong(peers::ReadU64(ping->payload, 0)));
+    ASSERT_TRUE(peer->SendPong(peers::ReadU64(ping.payload, 0)));
     EXPECT_TRUE(peers::WaitUntil([&] { return connection->GetLatencyMs() > 0.0; }));
     EXPECT_LT(connection->GetLatencyMs(), 5000.0);
 
@@ -308,9 +308,9 @@ TEST_F(TcpTransportTest, SendOfAnImpossibleSizeGivesTheBufferBackAndKeepsTheConn
     EXPECT_FALSE(connection->Send(nullptr, 10, false));
     EXPECT_TRUE(connection->IsConnected());
     ASSERT_TRUE(SendBytes(*connection, Pattern(100, 4), false));
-    std::optional<peers::Frame> frame = peer->ReadFrame();
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->size, 100u);
+    peers::Frame frame = peer->ReadFrame();
+    ASSERT_TRUE(frame.complete);
+    EXPECT_EQ(frame.size, 100u);
 }
 
 TEST_F(TcpTransportTest, PeerCloseWakesReceiverAndCreditWaiter)
@@ -369,14 +369,14 @@ TEST_F(TcpTransportTest, SenderAndPongsShareTheSocketWithoutInterleaving)
     int messages = 0;
     std::vector<uint64_t> pongs;
     while (messages < Messages || int(pongs.size()) < Pings) {
-        std::optional<peers::Frame> frame = peer->ReadFrame();
-        ASSERT_TRUE(frame) << messages << " messages, " << pongs.size() << " pongs";
-        if (frame->kind == 3 && frame->size == 8) {
-            pongs.push_back(peers::ReadU64(frame->payload, 0));
+        peers::Frame frame = peer->ReadFrame();
+        ASSERT_TRUE(frame.complete) << messages << " messages, " << pongs.size() << " pongs";
+        if (frame.kind == 3 && frame.size == 8) {
+            pongs.push_back(peers::ReadU64(frame.payload, 0));
             continue;
         }
-        ASSERT_EQ(frame->kind, messages % 2 == 0 ? 1u : 0u);
-        ASSERT_TRUE(frame->payload == Pattern(size_t(1 + (messages * 7919) % 65536), uint32_t(messages))) << messages;
+        ASSERT_EQ(frame.kind, messages % 2 == 0 ? 1u : 0u);
+        ASSERT_TRUE(frame.payload == Pattern(size_t(1 + (messages * 7919) % 65536), uint32_t(messages))) << messages;
         ++messages;
     }
     sender.join();
@@ -403,9 +403,9 @@ TEST_F(TcpTransportTest, ListenerAcceptsPeersAndCloseWakesABlockedAccept)
     EXPECT_TRUE(message.frameEnd);
     EXPECT_TRUE(message.bytes == Pattern(64, 9));
     ASSERT_TRUE(SendBytes(*accepted, Pattern(32, 10), false));
-    std::optional<peers::Frame> frame = client.ReadFrame();
-    ASSERT_TRUE(frame);
-    EXPECT_TRUE(frame->payload == Pattern(32, 10));
+    peers::Frame frame = client.ReadFrame();
+    ASSERT_TRUE(frame.complete);
+    EXPECT_TRUE(frame.payload == Pattern(32, 10));
 
     std::atomic<bool> returned{false};
     NetworkConnection* late = reinterpret_cast<NetworkConnection*>(1);
