@@ -30,13 +30,13 @@ void ScriptedRenderer::ReadLoop()
     while (!stopping.load()) {
         // Polled in short steps, so that Close can end the reader; a frame that has begun is read whole.
         if (peer.QuietFor(std::chrono::milliseconds(50))) continue;
-        std::optional<Frame> frame = peer.ReadFrame(std::chrono::seconds(60));
-        if (!frame) break;
+        Frame frame = peer.ReadFrame(std::chrono::seconds(60));
+        if (!frame.complete) break;
         bool ping;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ping = promptPings && frame->kind == KindFrameEnd;
-            frames.push_back(std::move(*frame));
+            ping = promptPings && frame.kind == KindFrameEnd;
+            frames.push_back(std::move(frame));
         }
         changed.notify_all();
         if (ping) SendPing();
