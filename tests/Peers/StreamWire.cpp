@@ -46,20 +46,20 @@ void AppendU64(Bytes& bytes, uint64_t value)
     AppendU32(bytes, uint32_t(value >> 32));
 }
 
-std::optional<SessionMessage> DecodeSessionMessage(const Bytes& message)
+SessionMessage DecodeSessionMessage(const Bytes& message)
 {
-    if (message.size() <= 24) return std::nullopt;
     SessionMessage decoded;
+    if (message.size() <= 24) return decoded;
     decoded.tick = GetU32(message, 0);
     decoded.uncompressedSize = GetU32(message, 4);
     decoded.timeBefore = GetF64(message, 8);
     decoded.timeAfter = GetF64(message, 16);
-    if (decoded.uncompressedSize > 0x7E000000) return std::nullopt;
+    if (decoded.uncompressedSize > 0x7E000000) return decoded;
     decoded.body.resize(decoded.uncompressedSize);
     int size = LZ4_decompress_safe(reinterpret_cast<const char*>(message.data()) + 24,
                                    reinterpret_cast<char*>(decoded.body.data()), int(message.size() - 24),
                                    int(decoded.body.size()));
-    if (size != int(decoded.uncompressedSize)) return std::nullopt;
+    decoded.valid = size == int(decoded.uncompressedSize);
     return decoded;
 }
 
@@ -75,13 +75,13 @@ Bytes EncodeSessionMessage(const Bytes& body, uint32_t announcedSize)
     return message;
 }
 
-std::optional<Block> ParseBlock(const Bytes& body)
+Block ParseBlock(const Bytes& body)
 {
-    if (body.size() < 32) return std::nullopt;
     Block block;
+    if (body.size() < 32) return block;
     for (int i = 0; i < 8; ++i) block.firstCommand[i] = GetU32(body, 4 * size_t(i));
     for (size_t at = 32;;) {
-        if (body.size() - at < 8) return std::nullopt;
+        if (body.size() - at < 8) return block;
         uint32_t word0 = GetU32(body, at), word1 = GetU32(body, at + 4);
         Command command;
         command.offset = uint32_t(at - 32);
@@ -91,10 +91,13 @@ std::optional<Block> ParseBlock(const Bytes& body)
         command.complete = (word0 & 1) != 0;
         command.last = (word0 & 2) != 0;
         command.nextDistance = (word1 >> 7) * 4;
-        if (command.size < 8 || body.size() - at < command.size) return std::nullopt;
+        if (command.size < 8 || body.size() - at < command.size) return block;
         command.bytes.assign(body.begin() + long(at), body.begin() + long(at + command.size));
         block.commands.push_back(std::move(command));
-        if (block.commands.back().last) return block;
+        if (block.commands.back().last) {
+            block.valid = true;
+            return block;
+        }
         at += block.commands.back().size;
     }
 }
@@ -142,22 +145,23 @@ Bytes ReplyRecord(uint32_t replyKey, uint32_t handle, uint32_t subresource, uint
     return record;
 }
 
-std::optional<std::vector<RecordingEntry>> ParseRecording(const Bytes& file)
+Recording ParseRecording(const Bytes& file)
 {
-    std::vector<RecordingEntry> entries;
+    Recording recording;
     for (size_t at = 0; at < file.size();) {
         if (file.size() - at < 9 || std::memcmp(file.data() + at, "wwww", 4) != 0 || file[at + 4] > 1) {
-            return std::nullopt;
+            return recording;
         }
         uint32_t length = GetU32(file, at + 5);
-        if (file.size() - at - 9 < length) return std::nullopt;
+        if (file.size() - at - 9 < length) return recording;
         RecordingEntry entry;
         entry.frameEnd = file[at + 4] == 1;
         entry.message.assign(file.begin() + long(at + 9), file.begin() + long(at + 9 + length));
-        entries.push_back(std::move(entry));
+        recording.entries.push_back(std::move(entry));
         at += 9 + size_t(length);
     }
-    return entries;
+    recording.valid = true;
+    return recording;
 }
 
 Bytes ReadFileBytes(const std::string& path)

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@ enum FrameKind : uint32_t { KindMessage = 0, KindFrameEnd = 1, KindPing = 2, Kin
 
 // One decoded session message.
 struct SessionMessage {
+    bool valid = false;  // false when the message is shorter than its header or does not decode to its size
     uint32_t tick = 0;
     uint32_t uncompressedSize = 0;
     double timeBefore = 0.0;
@@ -32,9 +32,8 @@ struct SessionMessage {
     Bytes body;  // the command block
 };
 
-// The message's header and decompressed body; nothing when it is shorter than its header or does not decode to
-// exactly the size it announces.
-std::optional<SessionMessage> DecodeSessionMessage(const Bytes& message);
+// The message's header and decompressed body, valid only when the body decodes to exactly the size it announces.
+SessionMessage DecodeSessionMessage(const Bytes& message);
 // A message holding body; the timestamps are the peer's own.
 Bytes EncodeSessionMessage(const Bytes& body, uint32_t announcedSize);
 inline Bytes EncodeSessionMessage(const Bytes& body)
@@ -55,12 +54,13 @@ struct Command {
 };
 
 struct Block {
+    bool valid = false;  // false when a command leaves the block or none is marked last
     uint32_t firstCommand[8] = {};
     std::vector<Command> commands;  // in the order written, up to the one marked last
 };
 
-// Walks a block in order; nothing when a command leaves the block or none is marked last.
-std::optional<Block> ParseBlock(const Bytes& body);
+// Walks a block in order.
+Block ParseBlock(const Bytes& body);
 
 // A block of commands built by hand: each entry is (fid, channel, record bytes after the header). Links channels,
 // pads to 4 bytes, marks every command complete and the final one last.
@@ -82,8 +82,11 @@ struct RecordingEntry {
     bool frameEnd = false;
     Bytes message;
 };
-// Parses a whole recording; nothing when it does not parse to its very end.
-std::optional<std::vector<RecordingEntry>> ParseRecording(const Bytes& file);
+struct Recording {
+    bool valid = false;  // false when the file does not parse to its very end
+    std::vector<RecordingEntry> entries;
+};
+Recording ParseRecording(const Bytes& file);
 
 Bytes ReadFileBytes(const std::string& path);
 

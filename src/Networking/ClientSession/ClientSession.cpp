@@ -155,8 +155,8 @@ bool DeliverReplies(std::span<const std::byte> block)
     DeliverProxyReplyFunction deliver = State.seams.deliverProxyReply;
     if (!deliver) return true;
     reader.ForEachInOrder([deliver](const CommandView& command) {
-        ReplyEnvelope envelope;
-        command.Read(envelope);
+        ReplyEnvelope envelope{};
+        if (!command.Read(envelope)) return false;
         std::span<const std::byte> payload = command.PayloadAfter(sizeof(ReplyEnvelope));
         deliver(envelope.replyKey, envelope.handle, payload.data(), static_cast<uint32_t>(payload.size()),
                 envelope.dataSize, envelope.subresource, envelope.mode, envelope.updatedUnits);

@@ -2,12 +2,14 @@
 
 #include <mmsystem.h>
 
+#include <cmath>
+
 namespace tevra {
 
 UINT FramePacing::PeriodFor(int fps)
 {
     if (fps <= 0) return 0;
-    int period = static_cast<int>(1000.0f / static_cast<float>(fps) + 0.5f);
+    long period = std::lround(1000.0f / static_cast<float>(fps));
     return period < 1 ? 1 : static_cast<UINT>(period);
 }
 

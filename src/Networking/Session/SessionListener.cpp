@@ -67,6 +67,7 @@ DWORD WINAPI SessionListener::ThreadMain(void* parameter)
         }
     } catch (...) {
         // Out of memory for a session: stop accepting rather than end the game.
+        state.running.store(false);
     }
     log4cplus::threadCleanup();
     return 0;

@@ -59,11 +59,6 @@ CloudCommandBufferSender::CloudCommandBufferSender(SessionConnection* session, C
 {
     shared->session = session;
     shared->pool = &pool;
-    try {
-        shared->pendingRequests.resize(InitialQueueCapacity);
-    } catch (const std::bad_alloc&) {
-        // The ring grows on the first push instead.
-    }
 }
 
 CloudCommandBufferSender::~CloudCommandBufferSender()

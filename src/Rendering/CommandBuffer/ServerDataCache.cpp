@@ -31,7 +31,7 @@ void ServerDataCache::AddHashes(const void* source, size_t count)
             std::memcpy(&hash, bytes + i * sizeof(hash), sizeof(hash));
             hashes.insert(hash);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch)
         // A hash that is not kept only makes its payload travel whole.
     }
     ReleaseSRWLockExclusive(&lock);

@@ -62,11 +62,11 @@ std::vector<peers::Block> Blocks(ScriptedRenderer& renderer)
     std::vector<peers::Block> blocks;
     for (const peers::Frame& frame : renderer.Messages()) {
         auto message = peers::DecodeSessionMessage(frame.payload);
-        EXPECT_TRUE(message.has_value());
-        if (!message) continue;
-        auto block = peers::ParseBlock(message->body);
-        EXPECT_TRUE(block.has_value());
-        if (block) blocks.push_back(std::move(*block));
+        EXPECT_TRUE(message.valid);
+        if (!message.valid) continue;
+        auto block = peers::ParseBlock(message.body);
+        EXPECT_TRUE(block.valid);
+        if (block.valid) blocks.push_back(std::move(block));
     }
     return blocks;
 }

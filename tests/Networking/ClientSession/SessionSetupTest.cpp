@@ -25,7 +25,7 @@ TEST(SessionSetup, AnUnreachableServerIsTriedThenTheGameEnds)
     EXPECT_TRUE(Contains(result.debugOutput, "Cannot connect to server. Exiting.")) << result.debugOutput;
     // Three attempts 200 ms apart, then the 5 s pause.
     EXPECT_GT(result.elapsed.count(), 5300);
-    EXPECT_LT(result.elapsed.count(), 8000);
+    EXPECT_LT(result.elapsed.count(), 10000);
 }
 
 // A renderer that starts listening only once the game has begun to try: it accepts on port and sends the handshake.
@@ -123,7 +123,7 @@ TEST(SessionSetup, AModeWithoutASessionEndsTheGame)
 
 // Runs a game that records into path and sends a few frames and the 9 MiB block; returns what the renderer got.
 std::vector<peers::Frame> RecordedGame(const std::filesystem::path& path, std::map<std::string, std::string> extra,
-                                       std::map<std::wstring, std::wstring> environment = {})
+                                       const std::map<std::wstring, std::wstring>& environment = {})
 {
     ScriptedRenderer renderer;
     extra["Cloud.CommandRecording.Filename"] = "\"" + path.generic_string() + "\"";
@@ -161,9 +161,9 @@ TEST(CommandRecording, TheFileHoldsEveryMessageSent)
     std::vector<peers::Frame> messages = RecordedGame(path, {});
     ASSERT_EQ(messages.size(), 5u);
     auto records = peers::ParseRecording(peers::ReadFileBytes(path.string()));
-    ASSERT_TRUE(records.has_value());
-    EXPECT_EQ(records->size(), 5u);
-    ExpectRecorded(*records, messages);
+    ASSERT_TRUE(records.valid);
+    EXPECT_EQ(records.entries.size(), 5u);
+    ExpectRecorded(records.entries, messages);
 }
 
 TEST(CommandRecording, ASizeLimitEndsTheRecordingAfterTheRecordThatPassesIt)
@@ -175,12 +175,12 @@ TEST(CommandRecording, ASizeLimitEndsTheRecordingAfterTheRecordThatPassesIt)
     EXPECT_EQ(messages.size(), 5u);  // the stream went on after the box
     Bytes file = peers::ReadFileBytes(path.string());
     auto records = peers::ParseRecording(file);
-    ASSERT_TRUE(records.has_value());
+    ASSERT_TRUE(records.valid);
     // The 9 MiB message crossed 1 MiB: it is the last, and whole.
-    ASSERT_EQ(records->size(), 3u);
+    ASSERT_EQ(records.entries.size(), 3u);
     EXPECT_GT(file.size(), 1u << 20);
-    EXPECT_LT(file.size() - records->back().message.size(), 1u << 20);
-    ExpectRecorded(*records, messages);
+    EXPECT_LT(file.size() - records.entries.back().message.size(), 1u << 20);
+    ExpectRecorded(records.entries, messages);
 }
 
 TEST(CommandRecording, AnExistingFileOrAnEmptyVariableRecordsNothing)

@@ -137,6 +137,7 @@ extern "C" __declspec(dllexport) void ProbeFourWriters()
 {
     ClientCommandBuffer();
     std::vector<std::thread> writers;
+    writers.reserve(4);
     for (uint32_t writer = 0; writer < 4; ++writer) {
         writers.emplace_back([writer] {
             for (uint32_t i = 0; i < 1000; ++i) Write(FID_CloudContextDraw, 0, 12 + 4 * (i % 16), (writer << 24) | i);

@@ -51,13 +51,13 @@ TEST(SessionConnection, ASendIsOneHeaderAndOneLz4Block)
     EXPECT_TRUE(sent[0].frameEnd);
     EXPECT_FALSE(sent[1].frameEnd);
     auto message = peers::DecodeSessionMessage(sent[0].message);
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(message->body, body);
+    ASSERT_TRUE(message.valid);
+    EXPECT_EQ(message.body, body);
     EXPECT_LT(sent[0].message.size(), body.size() / 4);
-    EXPECT_LE(message->tick - tick, 1000u);
-    EXPECT_GT(message->timeBefore, 0.0);
-    EXPECT_GE(message->timeAfter, message->timeBefore);
-    EXPECT_EQ(peers::DecodeSessionMessage(sent[1].message)->body, Bytes(body.begin(), body.begin() + 64));
+    EXPECT_LE(message.tick - tick, 1000u);
+    EXPECT_GT(message.timeBefore, 0.0);
+    EXPECT_GE(message.timeAfter, message.timeBefore);
+    EXPECT_EQ(peers::DecodeSessionMessage(sent[1].message).body, Bytes(body.begin(), body.begin() + 64));
 }
 
 TEST(SessionConnection, PlaybackOnlySendsNothingAndSucceeds)
@@ -136,12 +136,12 @@ TEST(CommandRecordingFile, RecordsParseToTheEndAndTheRecordPastTheLimitIsTheLast
     file.Close();
 
     auto records = peers::ParseRecording(peers::ReadFileBytes(path.string()));
-    ASSERT_TRUE(records.has_value());
-    ASSERT_EQ(records->size(), 2u);
-    EXPECT_TRUE((*records)[0].frameEnd);
-    EXPECT_EQ((*records)[0].message, first);
-    EXPECT_FALSE((*records)[1].frameEnd);
-    EXPECT_EQ((*records)[1].message, second);
+    ASSERT_TRUE(records.valid);
+    ASSERT_EQ(records.entries.size(), 2u);
+    EXPECT_TRUE(records.entries[0].frameEnd);
+    EXPECT_EQ(records.entries[0].message, first);
+    EXPECT_FALSE(records.entries[1].frameEnd);
+    EXPECT_EQ(records.entries[1].message, second);
 }
 
 TEST(CommandRecordingFile, AnExistingFileIsLeftUntouched)

@@ -39,11 +39,11 @@ struct Stream {
         std::vector<peers::Block> blocks;
         for (const auto& sent : connection->Sent()) {
             auto message = peers::DecodeSessionMessage(sent.message);
-            EXPECT_TRUE(message.has_value());
-            if (!message) continue;
-            auto block = peers::ParseBlock(message->body);
-            EXPECT_TRUE(block.has_value());
-            if (block) blocks.push_back(*block);
+            EXPECT_TRUE(message.valid);
+            if (!message.valid) continue;
+            auto block = peers::ParseBlock(message.body);
+            EXPECT_TRUE(block.valid);
+            if (block.valid) blocks.push_back(block);
         }
         return blocks;
     }
@@ -167,7 +167,7 @@ TEST(CommandBuffer, ACommandLargerThanABlockGetsABlockOfItsOwn)
     EXPECT_EQ(blocks[0].commands.size(), 1u);
     ASSERT_EQ(blocks[1].commands.size(), 1u);
     EXPECT_EQ(blocks[1].commands[0].size, 1400u);
-    EXPECT_EQ(peers::DecodeSessionMessage(stream.connection->Sent()[1].message)->body.size(), 32u + 1400);
+    EXPECT_EQ(peers::DecodeSessionMessage(stream.connection->Sent()[1].message).body.size(), 32u + 1400);
     EXPECT_EQ(blocks[2].commands.size(), 1u);
 }
 

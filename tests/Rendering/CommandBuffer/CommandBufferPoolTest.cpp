@@ -93,6 +93,7 @@ TEST(CommandBufferPool, ThreadsShareTheChunksWithoutLosingOne)
 {
     CommandBufferPool pool(8);
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&pool] {
             for (int i = 0; i < 20000; ++i) {
