@@ -13,8 +13,6 @@ namespace tevra {
 namespace {
 
 constexpr DWORD IdleWaitMs = 100;
-// At most one alertable pause (a wineserver call under Wine) this often while blocks keep coming.
-constexpr DWORD CompletionDrainIntervalMs = 4;
 constexpr DWORD StopTimeoutMs = 10000;
 constexpr size_t InitialQueueCapacity = 256;
 
@@ -134,22 +132,14 @@ DWORD WINAPI CloudCommandBufferSender::ThreadMain(void* parameter)
 
 void CloudCommandBufferSender::Run(Shared& state)
 {
-    DWORD lastDrain = GetTickCount();
     for (;;) {
         SendRequest request{};
         AcquireSRWLockExclusive(&state.lock);
         // running is tested at every wake-up: a stopped sender sends nothing more, and what is queued stays queued.
         while (state.count == 0 && state.running.load()) {
             state.sleeping = true;
-            BOOL woken = SleepConditionVariableSRW(&state.wake, &state.lock, IdleWaitMs, 0);
+            SleepConditionVariableSRW(&state.wake, &state.lock, IdleWaitMs, 0);
             state.sleeping = false;
-            if (!woken && state.count == 0) {
-                // Idle: let the completion routines of finished sends free their messages.
-                ReleaseSRWLockExclusive(&state.lock);
-                SleepEx(0, TRUE);
-                lastDrain = GetTickCount();
-                AcquireSRWLockExclusive(&state.lock);
-            }
         }
         if (!state.running.load()) {
             ReleaseSRWLockExclusive(&state.lock);
@@ -163,10 +153,6 @@ void CloudCommandBufferSender::Run(Shared& state)
             CLOUD_FATAL(L"Cannot send buffer. Exiting.");
         }
         state.pool->Free(request.block);
-        if (GetTickCount() - lastDrain >= CompletionDrainIntervalMs) {
-            SleepEx(0, TRUE);
-            lastDrain = GetTickCount();
-        }
     }
 }
 

@@ -4,8 +4,8 @@
 // memory to the pool. So a game thread's flush costs a queue push, not a compression and a network send.
 //
 // Handing a block over costs a lock and, when the thread sleeps, a condition-variable wake: no kernel object, since
-// in local mode a block holds only a few dozen draws. The thread still waits alertably now and then, so that the
-// completion routines of the overlapped sends it started run and free their messages.
+// in local mode a block holds only a few dozen draws. The transports send from threads of their own, so the sender
+// needs no alertable waits.
 
 #include "Rendering/CommandBuffer/CommandBufferPool.h"
 
