@@ -52,8 +52,8 @@ struct Stream {
         return command;
     }
 
-    // The one command of the block that the last write went into.
-    peers::Command Sent()
+    // Flushes, and gives the commands of the block that was sent last.
+    std::vector<peers::Command> SentCommands()
     {
         EXPECT_TRUE(buffer.FlushOpenBlock(false));
         auto sent = connection->Sent();
@@ -61,8 +61,16 @@ struct Stream {
         if (sent.empty()) return {};
         auto message = peers::DecodeSessionMessage(sent.back().message);
         auto block = message ? peers::ParseBlock(message->body) : std::nullopt;
-        EXPECT_TRUE(block && block->commands.size() == 1);
-        return block && !block->commands.empty() ? block->commands.back() : peers::Command{};
+        EXPECT_TRUE(block.has_value());
+        return block ? block->commands : std::vector<peers::Command>{};
+    }
+
+    // The one command of the block that the last write went into.
+    peers::Command Sent()
+    {
+        std::vector<peers::Command> commands = SentCommands();
+        EXPECT_EQ(commands.size(), 1u);
+        return commands.empty() ? peers::Command{} : commands.back();
     }
 
     CaptureAdapter adapter;
@@ -162,19 +170,14 @@ TEST(FileCache, KeepsCommandsOrderedAndLinkedAroundTheReplacement)
     stream.WriteWrapped<UnmapRecord>(0, MiB);
     draw = stream.buffer.BeginCommand(34, 0, 36);
     stream.buffer.EndCommand(draw);
-    ASSERT_TRUE(stream.buffer.FlushOpenBlock(false));
-
-    auto message = peers::DecodeSessionMessage(stream.connection->Sent().back().message);
-    ASSERT_TRUE(message);
-    auto block = peers::ParseBlock(message->body);
-    ASSERT_TRUE(block);
-    ASSERT_EQ(block->commands.size(), 3u);
-    EXPECT_EQ(block->commands[0].fid, 34u);
-    EXPECT_EQ(block->commands[0].nextDistance, 36u);
-    ExpectWrapped(block->commands[1], large, 40, 0, false);
-    EXPECT_EQ(block->commands[1].nextDistance, 28u + 40);
-    EXPECT_EQ(block->commands[2].fid, 34u);
-    EXPECT_TRUE(block->commands[2].last);
+    std::vector<peers::Command> commands = stream.SentCommands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].fid, 34u);
+    EXPECT_EQ(commands[0].nextDistance, 36u);
+    ExpectWrapped(commands[1], large, 40, 0, false);
+    EXPECT_EQ(commands[1].nextDistance, 28u + 40);
+    EXPECT_EQ(commands[2].fid, 34u);
+    EXPECT_TRUE(commands[2].last);
 }
 
 TEST(FileCache, LocalOperationNeverReplacesAndEachRecordTypeReadsModeOnce)

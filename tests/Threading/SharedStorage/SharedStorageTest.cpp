@@ -108,6 +108,7 @@ TEST(SharedStorage, TwoProcessesStoringIntoOneBucketAtOnceKeepEveryBlob)
     EXPECT_EQ(child.get().debugOutput, "many 1\nmany 1\n");
 
     std::vector<uint32_t> keys;
+    keys.reserve(1600);
     for (uint32_t n = 0; n < 1000; ++n) keys.push_back(5 + 32 * n);
     for (uint32_t n = 0; n < 300; ++n) keys.push_back(0x10000 + n), keys.push_back(0x20000 + n);
     for (uint32_t key : keys) EXPECT_EQ(Get(storage, key), "blob " + std::to_string(key)) << key;
