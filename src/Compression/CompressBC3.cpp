@@ -196,6 +196,10 @@ bool GeometryFits(size_t available, size_t rowPitch, int32_t width, int32_t heig
 std::byte* CompressBC3(std::span<const std::byte> pixels, size_t rowPitch, std::span<std::byte> out, int32_t width,
                        int32_t height, uint32_t* outSize)
 {
+    if (!outSize) {
+        COMPRESSION_FAULT();
+        return nullptr;
+    }
     *outSize = 0;
     const uint64_t size = CompressedBC3Size(width, height);
     if (size == 0) return out.data();

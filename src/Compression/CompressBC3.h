@@ -23,7 +23,7 @@ constexpr uint64_t CompressedBC3Size(int32_t width, int32_t height)
 // column and row, so nothing outside the image is read and exactly CompressedBC3Size bytes are written.
 // Returns out's start with *outSize set; an empty image writes nothing and reports 0 bytes. When pixels or out are
 // too small for the geometry, or rowPitch is below 4 x width, it reports, writes nothing, sets *outSize to 0 and
-// returns null.
+// returns null (and so without outSize).
 std::byte* CompressBC3(std::span<const std::byte> pixels, size_t rowPitch, std::span<std::byte> out, int32_t width,
                        int32_t height, uint32_t* outSize);
 

@@ -256,6 +256,10 @@ TEST(CompressBC3, RefusesGeometryThatDoesNotFit)
         EXPECT_EQ(faults.Count(), 1);
         EXPECT_EQ(out, std::vector<std::byte>(c.outBytes, std::byte{0x77}));
     }
+    FaultRecorder faults;
+    std::vector<std::byte> out(64);
+    EXPECT_EQ(CompressBC3(image.bytes, 64, out, 8, 8, nullptr), nullptr);
+    EXPECT_EQ(faults.Count(), 1);
 }
 
 }  // namespace
