@@ -3,6 +3,9 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Redirection/InstallFileRedirection.h"
+#include "Redirection/InstallRegistryRedirection.h"
+#include "Redirection/MarkerFiles.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -54,6 +57,8 @@ bool OstwinInitDll(HMODULE module)
     if (LoadProperties() && GetBoolProperty("Cloud.Debug.BreakOnStartup", false)) {
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);
     }
+    InstallRegistryRedirection();
+    InstallFileRedirection();
 
     std::string logToFile;
     GetStringProperty(logToFile, "Cloud.Logging.LogToFile", "");
@@ -89,6 +94,10 @@ bool TermDll()
 void ProcessDetach()
 {
     TermDll();
+    // The redirection's lock and handle counts stay: the CloseHandle replacement runs for other modules' detach too.
+    // The hive stays open as well; the RegCloseKey replacement leaves its key alone.
+    if (FileRedirectionActive) WriteMarkerFile("ok");
+    RegCloseKey(HiveKey);
     DeletePropertyRoot();
 }
 
