@@ -12,6 +12,8 @@
 //   close                  CloseHandle of the handle opened last; prints "close <result> <last error>"
 //   close-event            CloseHandle of a fresh event, with the last error set to 1234 before
 //   copy-w|copy-a|move-w|move-a|replace-w|replace-a FROM TO    prints "<step> <result> <last error>"
+//   copy-progress FROM TO SAVE   CopyFileExW whose progress routine writes SAVE once; prints "copy-progress <result>
+//                          <calls>"
 //   delete-w|delete-a|mkdir-w|mkdir-a|rmdir-w|rmdir-a PATH
 //   attributes-w|attributes-a PATH   prints "attributes <hex>"
 //   find-w|find-a|find-ex-w|find-ex-a PATTERN   prints "found <name>" for every entry but . and .., then "found end"
@@ -36,6 +38,8 @@
 namespace {
 
 std::vector<HANDLE> openHandles;
+std::wstring progressSave;
+int progressCalls = 0;
 std::wstring hiveStandInKey;
 decltype(&RegLoadAppKeyW) systemRegLoadAppKeyW = nullptr;
 
@@ -120,6 +124,17 @@ void PrintResult(const std::wstring& step, BOOL result)
 {
     DWORD error = GetLastError();
     Print(step + L" " + Number(result ? 1 : 0) + L" " + Number(error));
+}
+
+DWORD CALLBACK WriteSaveOnProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE,
+                                   HANDLE, LPVOID data)
+{
+    if (data != &progressSave) Fail(L"the progress routine got other data");
+    if (progressCalls++ == 0) {
+        WriteThrough(CreateFileW(progressSave.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+                     progressSave, L"progress");
+    }
+    return PROGRESS_CONTINUE;
 }
 
 template <typename FindData, typename First, typename Next>
@@ -264,6 +279,12 @@ const Step steps[] = {
     {L"copy-w", 2, [](wchar_t** a) { PrintResult(L"copy-w", CopyFileW(a[0], a[1], FALSE)); }},
     {L"copy-a", 2,
      [](wchar_t** a) { PrintResult(L"copy-a", CopyFileA(Ansi(a[0]).c_str(), Ansi(a[1]).c_str(), FALSE)); }},
+    {L"copy-progress", 3,
+     [](wchar_t** a) {
+         progressSave = a[2];
+         BOOL copied = CopyFileExW(a[0], a[1], WriteSaveOnProgress, &progressSave, nullptr, 0);
+         Print(L"copy-progress " + Number(copied) + L" " + Number(progressCalls > 0));
+     }},
     {L"move-w", 2, [](wchar_t** a) { PrintResult(L"move-w", MoveFileW(a[0], a[1])); }},
     {L"move-a", 2, [](wchar_t** a) { PrintResult(L"move-a", MoveFileA(Ansi(a[0]).c_str(), Ansi(a[1]).c_str())); }},
     {L"replace-w", 2,

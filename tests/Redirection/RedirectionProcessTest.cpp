@@ -179,6 +179,9 @@ TEST(FileRedirection, BothCharacterFormsWorkUnderARootOutsideTheCodePage)
              save(L"dir"),     step(L"rmdir"), save(L"dir"),   step(L"write"), save(L"5.sav"),   L"five",
              step(L"delete"),  save(L"5.sav"), step(L"find"),  save(L"*"),     step(L"find-ex"), save(L"*")});
     }
+    // A copy's progress routine is the game's own code: a save that it writes is redirected as usual.
+    steps.insert(steps.end(), {L"copy-progress", Under(dir, L"source.txt"), Under(game, L"progress.sav"),
+                               Under(game, L"written.sav")});
     steps.insert(steps.end(), {L"copy-w", Under(dir, L"source.txt"), Under(game, L"copied.sav"), L"write-a",
                                Under(game, L"\u00e9.sav"), L"accent", L"read-w", Under(game, L"\u00e9.sav")});
     ChildResult result =
@@ -198,8 +201,14 @@ TEST(FileRedirection, BothCharacterFormsWorkUnderARootOutsideTheCodePage)
     EXPECT_EQ(Printed(result, "read"), std::vector<std::string>{"read accent"});
 
     const fs::path saves = tree.Cloud(GameFolder().c_str());
-    EXPECT_EQ(Names(saves),
-              (std::set<std::string>{"a1.sav", "a3.sav", "copied.sav", "w1.sav", "w3.sav", Utf8(L"\u00e9.sav")}));
+    // Wine's CopyFileExW calls no progress routine; where one runs, its save is among the player's.
+    const std::vector<std::string> copied = Printed(result, "copy-progress");
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_TRUE(copied[0].starts_with("copy-progress 1 ")) << copied[0];
+    std::set<std::string> names = {"a1.sav", "a3.sav", "copied.sav", "progress.sav", "w1.sav", "w3.sav",
+                                   Utf8(L"\u00e9.sav")};
+    if (copied[0] == "copy-progress 1 1") names.insert("written.sav");
+    EXPECT_EQ(Names(saves), names);
     EXPECT_EQ(tests::ReadText(saves / L"w3.sav"), "four");
     EXPECT_EQ(tests::ReadText(saves / L"a3.sav"), "four");
     EXPECT_EQ(tests::ReadText(saves / L"copied.sav"), "source");
