@@ -22,9 +22,9 @@ const std::wstring& MissedFile()
         CloseHandle(created);
         // Ten rules of the kind a game configures, each tried in turn.
         for (int rule = 0; rule < 10; ++rule) {
-            tevra::RedirectionRules().push_back({L"C:\\users\\player\\Documents\\My Games\\Game" +
-                                                     std::to_wstring(rule) + L"\\**",
-                                                 tevra::RedirectionKind::Cloud, L"D:\\UserFiles\\Cloud\\1\\"});
+            tevra::RedirectionRules().push_back(
+                {L"C:\\users\\player\\Documents\\My Games\\Game" + std::to_wstring(rule) + L"\\**",
+                 tevra::RedirectionKind::Cloud, L"D:\\UserFiles\\Cloud\\1\\"});
         }
         tevra::InitializeRedirectionLock();
         tevra::InstallFileHooks();
@@ -46,8 +46,8 @@ void Reference(benchmark::State& state)
 {
     const std::wstring& path = MissedFile();
     for (auto _ : state) {
-        HANDLE file = tevra::SystemFile.CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                    OPEN_EXISTING, 0, nullptr);
+        HANDLE file = tevra::SystemFile.CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                    0, nullptr);
         tevra::SystemFile.CloseHandle(file);
     }
 }

@@ -1,5 +1,6 @@
 #include "Redirection/FileHooks.h"
 
+#include "Common/Utility/DebugPrint.h"
 #include "Redirection/CloudHandleCounts.h"
 #include "Redirection/HookTable.h"
 #include "Redirection/ReplacementGuard.h"
@@ -375,6 +376,8 @@ static_assert(std::size(FileHookTable) == 33);
 
 void InstallFileHooks()
 {
+    if (!ReplacementGuard::Prepare())
+        DebugPrint("No thread-local slot for the file replacements; nested calls are not told apart\n");
     InstallHookTable(L"Kernel32", FileHookTable);
 }
 

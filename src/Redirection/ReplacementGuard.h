@@ -3,27 +3,36 @@
 // with CreateFileW, FindFirstFileA goes on to FindFirstFileExW), and those calls reach the replacements too; with the
 // mark set they go straight to the system, so that a path is redirected, and a handle counted, once.
 //
-// Reading the mark may change the thread's last error (thread-local storage is emulated with TlsGetValue), so callers
-// keep it around every use.
+// The mark is a plain thread-local slot of the system's, not a C++ thread_local: the compiler's emulated thread-local
+// storage frees a thread's block at its detach and keeps pointing at it, while CloseHandle is still called later on
+// the same thread. TlsGetValue clears the last error, so callers keep it around every use.
+
+#include <windows.h>
+
+#include <cstdint>
 
 namespace tevra {
 
 class ReplacementGuard {
 public:
-    ReplacementGuard() : owner(!active)
+    // Takes the slot; run once before the first replacement is installed. Without one every call counts as the
+    // outermost, which only loses the protection against nested calls.
+    static bool Prepare();
+
+    ReplacementGuard() : owner(slot != TLS_OUT_OF_INDEXES && !TlsGetValue(slot))
     {
-        if (owner) active = true;
+        if (owner) TlsSetValue(slot, Marked());
     }
     ~ReplacementGuard() { Leave(); }
     ReplacementGuard(const ReplacementGuard&) = delete;
     ReplacementGuard& operator=(const ReplacementGuard&) = delete;
 
     // False inside another replacement on this thread: the call is one that the system function makes itself.
-    bool Owns() const { return owner; }
+    bool Owns() const { return owner || slot == TLS_OUT_OF_INDEXES; }
 
     void Leave()
     {
-        if (owner) active = false;
+        if (owner) TlsSetValue(slot, nullptr);
         owner = false;
     }
 
@@ -31,18 +40,32 @@ public:
     // that its file calls are redirected as usual.
     class Outside {
     public:
-        Outside() : wasActive(active) { active = false; }
-        ~Outside() { active = wasActive; }
+        Outside() : value(slot != TLS_OUT_OF_INDEXES ? TlsGetValue(slot) : nullptr)
+        {
+            if (value) TlsSetValue(slot, nullptr);
+        }
+        ~Outside()
+        {
+            if (value) TlsSetValue(slot, value);
+        }
         Outside(const Outside&) = delete;
         Outside& operator=(const Outside&) = delete;
 
     private:
-        bool wasActive;
+        LPVOID value;
     };
 
 private:
-    static inline thread_local bool active = false;  // trivially destructible, so safe at thread and process exit
+    static LPVOID Marked() { return reinterpret_cast<LPVOID>(static_cast<uintptr_t>(1)); }
+
+    static inline DWORD slot = TLS_OUT_OF_INDEXES;
     bool owner;
 };
+
+inline bool ReplacementGuard::Prepare()
+{
+    if (slot == TLS_OUT_OF_INDEXES) slot = TlsAlloc();
+    return slot != TLS_OUT_OF_INDEXES;
+}
 
 }  // namespace tevra

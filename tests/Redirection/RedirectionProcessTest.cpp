@@ -205,8 +205,8 @@ TEST(FileRedirection, BothCharacterFormsWorkUnderARootOutsideTheCodePage)
     const std::vector<std::string> copied = Printed(result, "copy-progress");
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_TRUE(copied[0].starts_with("copy-progress 1 ")) << copied[0];
-    std::set<std::string> names = {"a1.sav", "a3.sav", "copied.sav", "progress.sav", "w1.sav", "w3.sav",
-                                   Utf8(L"\u00e9.sav")};
+    std::set<std::string> names = {"a1.sav", "a3.sav", "copied.sav",       "progress.sav",
+                                   "w1.sav", "w3.sav", Utf8(L"\u00e9.sav")};
     if (copied[0] == "copy-progress 1 1") names.insert("written.sav");
     EXPECT_EQ(Names(saves), names);
     EXPECT_EQ(tests::ReadText(saves / L"w3.sav"), "four");
@@ -290,11 +290,18 @@ TEST(FileRedirection, ThreadsFinishWhenAPatternCoversTheRoot)
     fs::path dir = tests::ScratchDir();
     PlayerTree tree{dir};
     tree.Prepare();
-    ChildResult result = RunGame(dir, tree.Properties(R"("CloudFilteredPaths":["<EXEPATH>/**"])"),
-                                 {L"mkdir-w", Under(dir, L"game"), L"threads", L"8", Under(dir, L"game")});
+    ChildResult result =
+        RunGame(dir, tree.Properties(R"("CloudFilteredPaths":["<EXEPATH>/**"])"),
+                {L"mkdir-w", Under(dir, L"game"), L"threads", L"8", Under(dir, L"game"), L"copy-w",
+                 Under(dir, L"game\\t0.sav"), Under(dir, L"game\\copy.sav"), L"find-a", Under(dir, L"game\\copy*")});
     EXPECT_EQ(Printed(result, "threads"), std::vector<std::string>{"threads done"});
+    // The system's CopyFileW and FindFirstFileA call other replaced functions with paths already redirected, which
+    // this pattern would move once more.
+    ASSERT_EQ(Printed(result, "copy-w").size(), 1u);
+    EXPECT_TRUE(Printed(result, "copy-w")[0].starts_with("copy-w 1 "));
+    EXPECT_EQ(Printed(result, "found"), (std::vector<std::string>{"found copy.sav", "found end"}));
     const fs::path saves = tree.Cloud(std::to_string(tevra::RedirectFolderHash(L"<EXEPATH>\\**")).c_str());
-    EXPECT_EQ(Names(saves / L"game").size(), 8u);
+    EXPECT_EQ(Names(saves / L"game").size(), 9u);
     EXPECT_FALSE(fs::exists(dir / L"game"));
     EXPECT_EQ(tests::ReadText(tree.Root() / L"ok"), "ok");
     EXPECT_FALSE(fs::exists(tree.Root() / L"lock"));
