@@ -1,8 +1,10 @@
 #include "Redirection/CloudHandleCounts.h"
 
+#include "Common/Utility/DebugPrint.h"
 #include "Redirection/MarkerFiles.h"
 #include "Redirection/Undestroyed.h"
 
+#include <bit>
 #include <cstdint>
 #include <map>
 
@@ -35,8 +37,7 @@ void InitializeRedirectionLock()
     InitializeCriticalSection(&RedirectionLock);
     HMODULE ntdll = GetModuleHandleW(L"ntdll");
     if (ntdll) {
-        dllShutdownInProgress =
-            reinterpret_cast<ShutdownQuery>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlDllShutdownInProgress")));
+        dllShutdownInProgress = std::bit_cast<ShutdownQuery>(GetProcAddress(ntdll, "RtlDllShutdownInProgress"));
     }
     lockReady = true;
 }
@@ -48,7 +49,8 @@ void CountCloudHandle(HANDLE handle)
         auto [entry, added] = counts->try_emplace(handle, 0);
         ++entry->second;
         if (added && counts->size() == 1) WriteMarkerFile("lock");
-    } catch (...) {  // no memory for the entry: the handle goes uncounted
+    } catch (...) {
+        DebugPrint("No memory to count a save's handle; it goes uncounted\n");
     }
     LeaveCriticalSection(&RedirectionLock);
 }

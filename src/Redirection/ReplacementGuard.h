@@ -9,8 +9,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 namespace tevra {
 
 class ReplacementGuard {
@@ -56,7 +54,7 @@ public:
     };
 
 private:
-    static LPVOID Marked() { return reinterpret_cast<LPVOID>(static_cast<uintptr_t>(1)); }
+    static LPVOID Marked() { return &slot; }  // any value but null
 
     static inline DWORD slot = TLS_OUT_OF_INDEXES;
     bool owner;

@@ -132,7 +132,10 @@ TEST(PathRules, LongResultsGetThePrefix)
         std::wstring name(length - destination.size(), L'n');
         RedirectedPath out;
         ASSERT_TRUE(tevra::RedirectPath(L"C:\\S\\" + name, rules, FakeFullPath, out));
-        EXPECT_EQ(out.path, (length == 259 ? L"\\\\?\\" : L"") + destination + name) << length;
+        std::wstring expected = length == 259 ? L"\\\\?\\" : L"";
+        expected += destination;
+        expected += name;
+        EXPECT_EQ(out.path, expected) << length;
     }
     // A long UNC result is prefixed as UNC; with the whole path as the rest, it still names the server's share.
     std::wstring name(300, L'u');

@@ -10,7 +10,7 @@
 //   open PATH              CreateFileW with OPEN_ALWAYS, kept open; prints "open <last error>"
 //   open-kind PATH DISP    CreateFileW with OPEN_EXISTING (DISP 3) or CREATE_NEW (1), kept open when valid
 //   close                  CloseHandle of the handle opened last; prints "close <result> <last error>"
-//   close-event            CloseHandle of a fresh event, with the last error set to 1234 before
+//   close-event            CloseHandle of a fresh event, then again, with the last error set to 1234 before each
 //   copy-w|copy-a|move-w|move-a|replace-w|replace-a FROM TO    prints "<step> <result> <last error>"
 //   copy-progress FROM TO SAVE   CopyFileExW whose progress routine writes SAVE once; prints "copy-progress <result>
 //                          <calls>"
@@ -28,6 +28,7 @@
 
 #include <windows.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -168,6 +169,7 @@ std::wstring AnsiName(const WIN32_FIND_DATAA& data)
 void MixFileCalls(int count, const std::wstring& folder)
 {
     std::vector<std::thread> threads;
+    threads.reserve(count);
     for (int t = 0; t < count; ++t) {
         threads.emplace_back([t, folder] {
             for (int round = 0; round < 20; ++round) {
@@ -207,8 +209,7 @@ const Step steps[] = {
      [](wchar_t** a) {
          hiveStandInKey = a[0];
          HMODULE advapi32 = GetModuleHandleW(L"advapi32");
-         systemRegLoadAppKeyW = reinterpret_cast<decltype(&RegLoadAppKeyW)>(
-             reinterpret_cast<void*>(GetProcAddress(advapi32, "RegLoadAppKeyW")));
+         systemRegLoadAppKeyW = std::bit_cast<decltype(&RegLoadAppKeyW)>(GetProcAddress(advapi32, "RegLoadAppKeyW"));
          if (!systemRegLoadAppKeyW ||
              !tevra::InstallHook(&systemRegLoadAppKeyW, RegLoadAppKeyStandIn, tevra::HookAt::BehindImportThunk))
              Fail(L"cannot replace RegLoadAppKeyW");
@@ -274,7 +275,7 @@ const Step steps[] = {
          SetLastError(1234);
          PrintResult(L"close-event", CloseHandle(event));
          SetLastError(1234);
-         PrintResult(L"close-invalid", CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7FFC))));
+         PrintResult(L"close-invalid", CloseHandle(event));  // closed already
      }},
     {L"copy-w", 2, [](wchar_t** a) { PrintResult(L"copy-w", CopyFileW(a[0], a[1], FALSE)); }},
     {L"copy-a", 2,
