@@ -9,6 +9,7 @@
 //   read-w|read-a PATH     prints "read <text>", or "read error <n>"
 //   open PATH              CreateFileW with OPEN_ALWAYS, kept open; prints "open <last error>"
 //   open-kind PATH DISP    CreateFileW with OPEN_EXISTING (DISP 3) or CREATE_NEW (1), kept open when valid
+//   null-names             CreateFileW and CreateFileA without a name; prints "null <valid> <last error>" for each
 //   close                  CloseHandle of the handle opened last; prints "close <result> <last error>"
 //   close-event            CloseHandle of a fresh event, then again, with the last error set to 1234 before each
 //   copy-w|copy-a|move-w|move-a|replace-w|replace-a FROM TO    prints "<step> <result> <last error>"
@@ -260,6 +261,13 @@ const Step steps[] = {
          DWORD error = GetLastError();
          if (file != INVALID_HANDLE_VALUE) openHandles.push_back(file);
          Print(L"open-kind " + Number(file != INVALID_HANDLE_VALUE) + L" " + Number(error));
+     }},
+    {L"null-names", 0,
+     [](wchar_t**) {
+         HANDLE wide = CreateFileW(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         Print(L"null " + Number(wide != INVALID_HANDLE_VALUE) + L" " + Number(GetLastError()));
+         HANDLE ansi = CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         Print(L"null " + Number(ansi != INVALID_HANDLE_VALUE) + L" " + Number(GetLastError()));
      }},
     {L"close", 0,
      [](wchar_t**) {

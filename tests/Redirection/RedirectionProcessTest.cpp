@@ -261,7 +261,8 @@ TEST(FileRedirection, LockMarkerFollowsTheOpenSaves)
          L"close",
          L"close",
          L"close",
-         L"close-event"});
+         L"close-event",
+         L"null-names"});
     EXPECT_EQ(Printed(result, "read"),
               (std::vector<std::string>{"read error 2", "read lock", "read lock", "read error 2", "read error 2"}));
     EXPECT_EQ(Printed(result, "open"), (std::vector<std::string>{"open 0", "open 0", "open 183", "open-kind 0 3",
@@ -269,6 +270,10 @@ TEST(FileRedirection, LockMarkerFollowsTheOpenSaves)
     EXPECT_EQ(Printed(result, "close"),
               (std::vector<std::string>{"close 1 1234", "close 1 1234", "close 1 1234", "close 1 1234", "close 1 1234",
                                         "close 1 1234", "close-event 1 1234", "close-invalid 0 6"}));
+    const std::vector<std::string> nulls = Printed(result, "null");
+    ASSERT_EQ(nulls.size(), 2u);
+    EXPECT_TRUE(nulls[0].starts_with("null 0 ")) << nulls[0];
+    EXPECT_EQ(nulls[0], nulls[1]);
     EXPECT_TRUE(fs::exists(dir / L"raw" / L"r.sav"));
     EXPECT_EQ(Names(tree.Root() / L"Temp"),
               (std::set<std::string>{std::to_string(tevra::RedirectFolderHash(L"<EXEPATH>\\temp\\**")), "hashes.txt"}));
