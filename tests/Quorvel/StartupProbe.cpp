@@ -40,6 +40,13 @@ extern "C" __declspec(dllexport) void ProbeReportNonTerminating()
     if (CLOUD_ASSERT_NONTERMINATING(L"Probe goes on")) OutputDebugStringA("report continued\n");
 }
 
+// A message with text outside ASCII and a lone surrogate, which a strict UTF-8 conversion would refuse.
+extern "C" __declspec(dllexport) void ProbeReportUnicode()
+{
+    const wchar_t message[] = {L'S', L'p', L'i', L'e', L'l', 0x00FC, L' ', 0x4E16, L' ', 0xD800, L'!', 0};
+    CLOUD_ASSERT_NONTERMINATING(L"%s", message);
+}
+
 extern "C" __declspec(dllexport) void ProbeReportWithoutMessage()
 {
     CLOUD_ASSERT_NONTERMINATING(nullptr);

@@ -52,6 +52,14 @@ std::string& FormatUInt64(std::string& out, uint64_t value)
     return out;
 }
 
+std::string& FormatFloat(std::string& out, float value)
+{
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general, 6);
+    out.assign(text, result.ptr);
+    return out;
+}
+
 std::string& ToLowerCopy(std::string& out, const std::string& in)
 {
     out = in;
