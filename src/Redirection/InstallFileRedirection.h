@@ -4,7 +4,8 @@
 
 namespace tevra {
 
-// True once the file replacements are installed; detach then writes the "ok" marker.
+// Set by the set-up when any rule list is configured, and the file replacements then go in; detach writes the "ok"
+// marker when it is set.
 extern bool FileRedirectionActive;
 
 // Builds the rule list from Cloud.FileHook.RawFilteredPaths, TempFilteredPaths and CloudFilteredPaths, stores the user
