@@ -12,6 +12,9 @@
 #include "Input/InputDispatcher.h"
 #include "Input/XInput/XInputEmulation.h"
 #include "Profiling/Profiling.h"
+#include "Redirection/InstallFileRedirection.h"
+#include "Redirection/InstallRegistryRedirection.h"
+#include "Redirection/MarkerFiles.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
@@ -96,6 +99,8 @@ bool OstwinInitDll(HMODULE module)
     if (LoadProperties() && GetBoolProperty("Cloud.Debug.BreakOnStartup", false)) {
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);
     }
+    InstallRegistryRedirection();
+    InstallFileRedirection();
 
     ConnectCursorToGamePort();
     InitializeInput();
@@ -152,6 +157,10 @@ bool TermDll()
 void ProcessDetach()
 {
     TermDll();
+    // The redirection's lock and handle counts stay: the CloseHandle replacement runs for other modules' detach too.
+    // The hive stays open as well; the RegCloseKey replacement leaves its key alone.
+    if (FileRedirectionActive) WriteMarkerFile("ok");
+    RegCloseKey(HiveKey);
     DeletePropertyRoot();
 }
 
