@@ -3,6 +3,7 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Networking/Launcher/LauncherClient.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -70,6 +71,10 @@ bool InitDllDeferred()
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+
+    std::string launcherIP;
+    GetStringProperty(launcherIP, "Cloud.Network.LauncherIP", "");
+    if (!launcherIP.empty()) CreateLauncherClient(launcherIP, GetIntProperty("Cloud.Network.LauncherPort", 16666));
     return true;
 }
 
@@ -80,6 +85,7 @@ void EnsureDeferredInit()
 
 bool TermDll()
 {
+    DeleteLauncherClient();
     WSACleanup();
     WSACleanup();
     Term_CloudLog(false);
