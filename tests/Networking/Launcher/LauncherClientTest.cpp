@@ -177,10 +177,14 @@ TEST(LauncherClient, ReportsPingsAppliesChangesAndTerminates)
     settings.lifeMs = 30000;
     tests::ChildResult result = RunWithLauncher(peer, LauncherChild(settings), script);
 
-    ASSERT_TRUE(seen.start) << result.debugOutput;
-    EXPECT_EQ(seen.start->text, ExpectedSessionStarted(seen.start->id, true));
+    if (!seen.start) {
+        ADD_FAILURE() << "no session report\n" << result.debugOutput;
+        return;
+    }
+    const SessionStart& start = *seen.start;
+    EXPECT_EQ(start.text, ExpectedSessionStarted(start.id, true));
     ASSERT_EQ(seen.pings.size(), 4u) << result.debugOutput;
-    for (size_t i = 0; i < seen.pings.size(); ++i) EXPECT_EQ(seen.pings[i].first, seen.start->id + 1 + int(i));
+    for (size_t i = 0; i < seen.pings.size(); ++i) EXPECT_EQ(seen.pings[i].first, start.id + 1 + int(i));
     // One ping a second; a single late one (a loaded machine) averages out over three gaps.
     auto span = seen.pings.back().second - seen.pings.front().second;
     EXPECT_GT(span, 2000ms);
@@ -287,13 +291,16 @@ TEST_P(LauncherEnding, GameLivesOnOrEnds)
     EXPECT_FALSE(result.timedOut);
     EXPECT_TRUE(Contains(result.debugOutput, c.logLine)) << result.debugOutput;
     if (c.reaction != Reaction::NotListening) {
-        ASSERT_TRUE(seen.start) << result.debugOutput;
-        EXPECT_EQ(seen.start->text, ExpectedSessionStarted(seen.start->id, c.gamePortOpen));
+        if (!seen.start) {
+            ADD_FAILURE() << "no session report\n" << result.debugOutput;
+        } else {
+            EXPECT_EQ(seen.start->text, ExpectedSessionStarted(seen.start->id, c.gamePortOpen));
+        }
     }
     if (c.endsWithKeepAlive) {
         EXPECT_EQ(result.exitCode, ReportExitCode);
         EXPECT_TRUE(Contains(result.debugOutput, "Terminate : Keep alive elapsed."));
-        ASSERT_TRUE(seen.messagesBeforeEnd);
+        EXPECT_TRUE(seen.messagesBeforeEnd) << "the game did not end the connection";
         EXPECT_GT(seen.end - seen.firstPing, 1500ms);
         EXPECT_LT(seen.end - seen.firstPing, 4000ms);
     } else {
@@ -301,9 +308,12 @@ TEST_P(LauncherEnding, GameLivesOnOrEnds)
         EXPECT_FALSE(Contains(result.debugOutput, "Keep alive elapsed"));
     }
     if (c.reaction == Reaction::Shutdown || c.reaction == Reaction::HugeLength) {
-        ASSERT_TRUE(seen.messagesBeforeEnd) << "the game kept the connection open";
-        // At most a ping that was on its way before the command.
-        EXPECT_LE(*seen.messagesBeforeEnd, 1u);
+        if (!seen.messagesBeforeEnd) {
+            ADD_FAILURE() << "the game kept the connection open";
+        } else {
+            // At most a ping that was on its way before the command.
+            EXPECT_LE(*seen.messagesBeforeEnd, 1u);
+        }
     }
     if (c.reaction == Reaction::Listen) {
         EXPECT_EQ(seen.messagesBeforeEnd, std::optional<size_t>(0));
