@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -122,7 +123,13 @@ void CloudPropertiesClient::ReceivePrefixes()
             return;
         }
         uint64_t needed = uint64_t(length) + 1;
-        if (messageBuffer.size() < needed) messageBuffer.resize(needed);
+        try {
+            if (messageBuffer.size() < needed) messageBuffer.resize(needed);
+        } catch (const std::bad_alloc&) {
+            TEVRA_LOG_ERROR(logger, L"No memory for a launcher message of %u bytes; closing the connection", length);
+            AbandonConnection();
+            return;
+        }
         if (!socket->ExpectBytes(length)) {
             TEVRA_LOG_ERROR(logger, L"Cannot receive a launcher message of %u bytes: error %u; closing the connection",
                             length, socket->LastError());
