@@ -23,6 +23,10 @@
 #include <bit>
 #include <optional>
 
+// A few texts read oddly: no blank before "caller=" in an indexed draw, an "x" behind a volume's depth, an unmap's
+// length printed twice, a file-cache hash with its low word first, and a dispatch's ten unwritten words. They stay as
+// they are, since whoever reads the reports (people and scripts alike) matches the texts as they stand.
+
 namespace tevra {
 namespace {
 
@@ -198,7 +202,7 @@ std::string TextureText(const D3D11_TEXTURE2D_DESC& desc)
                         desc.BindFlags, CpuAccessName(desc.CPUAccessFlags), desc.MiscFlags);
 }
 
-// The "x" behind the depth stands as the diagnostics have always printed it.
+// The "x" behind the depth is one of the kept oddities (see the top of the file).
 std::string TextureText(const D3D11_TEXTURE3D_DESC& desc)
 {
     std::string out;
@@ -387,7 +391,7 @@ std::string DrawText(const char* h, const DrawRecord& r)
     case static_cast<uint32_t>(DrawKind::Draw):
         return FormatString(out, "%s{DRAW n=%d s=%d caller=%d }", h, a[0], a[1], r.context);
     case static_cast<uint32_t>(DrawKind::DrawIndexed):
-        // No blank before "caller=": the text has always read so.
+        // No blank before "caller=": a kept oddity.
         return FormatString(out, "%s{DRAW_INDEXED n=%d s=%d b=%dcaller=%d }", h, a[0], a[1], a[2], r.context);
     case static_cast<uint32_t>(DrawKind::DrawIndexedInstanced):
         return FormatString(out, "%s{DRAW_INDEXED_INSTANCED icpi=%d ic=%d s=%d b=%d si=%d caller=%d }", h, a[0], a[1],
@@ -669,7 +673,7 @@ std::string CommandFieldsText(uint32_t fid, std::span<const std::byte> c, const 
         }
         break;
     case FID_CloudDeviceContextUnmap:
-        // The length stands under both names, as the text has always shown it.
+        // The length under both names: a kept oddity.
         if (auto r = Fixed<UnmapRecord>(c)) {
             return FormatString(out,
                                 "%s{caller=%d rsrc=%d type=%d subRsrc=%d off=%d srcDepthPitch=%d ByteWidth=%d %s "
@@ -816,7 +820,7 @@ std::string CommandFieldsText(uint32_t fid, std::span<const std::byte> c, const 
         return FormatString(out, "%s{client_id=%s}", h, userId.c_str());
     }
     case FID_CloudFileCache:
-        // The hash's low word first, as the text has always shown it.
+        // The hash's low word first: a kept oddity.
         if (auto r = Fixed<FileCacheRecord>(c)) {
             return FormatString(out, "%s{fileHash=0x%08x%08x;dataSize=%d}", h, static_cast<uint32_t>(r->hash),
                                 static_cast<uint32_t>(r->hash >> 32), r->payloadSize);
