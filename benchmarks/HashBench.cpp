@@ -38,14 +38,14 @@ const std::vector<uint8_t>& Payload()
 void Ours(benchmark::State& state)
 {
     const std::vector<uint8_t>& payload = Payload();
-    for (auto _ : state) benchmark::DoNotOptimize(tevra::Crc32cHash64(payload.data(), payload.size()));
+    while (state.KeepRunning()) benchmark::DoNotOptimize(tevra::Crc32cHash64(payload.data(), payload.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PayloadSize);
 }
 
 void Reference(benchmark::State& state)
 {
     const std::vector<uint8_t>& payload = Payload();
-    for (auto _ : state) benchmark::DoNotOptimize(BareCrc32Loop(payload.data(), payload.size()));
+    while (state.KeepRunning()) benchmark::DoNotOptimize(BareCrc32Loop(payload.data(), payload.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PayloadSize);
 }
 
@@ -53,4 +53,3 @@ BENCHMARK(Ours)->Name("crc32c/ours");
 BENCHMARK(Reference)->Name("crc32c/reference");
 
 }  // namespace
-

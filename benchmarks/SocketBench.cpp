@@ -167,4 +167,3 @@ void SocketSendReference(benchmark::State& state)
 
 BENCHMARK(SocketSendOurs)->Name("socket-send/ours")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(SocketSendReference)->Name("socket-send/reference")->UseRealTime()->Unit(benchmark::kMicrosecond);
-

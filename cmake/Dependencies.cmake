@@ -39,7 +39,9 @@ function(quiet_dependency_target target)
     endif()
 endfunction()
 
-set(BUILD_SHARED_LIBS OFF)
+# Everything links statically, so that the DLLs import Windows system libraries only. The cache entry is forced
+# because some of the libraries declare their own default for it.
+set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
 set(BUILD_TESTING OFF)
 
 # LZ4: the block codec only.

@@ -15,18 +15,23 @@ function(quorvel_library target)
     quorvel_settings(${target})
 endfunction()
 
-# A test program: GoogleTest cases listed at test time under Wine, each with its label and time-out.
+# A test program: GoogleTest cases listed at test time under Wine, each with its label and time-out. SERIAL tests
+# run alone, for those that count what every process of the Wine prefix shares (named objects, processors).
 include(GoogleTest)
 function(quorvel_test target)
-    cmake_parse_arguments(arg "" "LABEL;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(arg "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 60)
+    endif()
+    set(serial "")
+    if(arg_SERIAL)
+        set(serial RUN_SERIAL TRUE)
     endif()
     add_executable(${target} ${arg_SOURCES})
     quorvel_settings(${target})
     target_link_libraries(${target} PRIVATE TestSupport ${arg_LIBRARIES} gmock gtest_main)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                         PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} ${serial}
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 

@@ -1,15 +1,29 @@
 #include "Quorvel/Startup.h"
 
+#include "Audio/AudioCapture.h"
+#include "Audio/AudioMixerThread.h"
+#include "Audio/GamePortServer.h"
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Input/CursorRecordSink.h"
+#include "Input/FocusHooks.h"
+#include "Input/InitializeInput.h"
+#include "Input/InputDispatcher.h"
+#include "Input/XInput/XInputEmulation.h"
+#include "Networking/Launcher/CloudPropertiesClient.h"
 #include "Networking/Launcher/LauncherClient.h"
+#include "Threading/ProcessAffinity.h"
+#include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
 
 #include <winsock2.h>
 
+#include <mmdeviceapi.h>
+
+#include <cstring>
 #include <string>
 
 namespace tevra {
@@ -42,6 +56,38 @@ std::string ExpandProcessId(std::string path)
     return path;
 }
 
+// The game port and the input emulation do not know each other. The cursor that the game sets goes to the player;
+// the server is built on the first record, not here inside process attach.
+void ConnectCursorToGamePort()
+{
+    SetCursorRecordSink({[](int32_t x, int32_t y) { GamePortServer::Instance().SendCursorPosition(x, y); },
+                         [](bool shown) { GamePortServer::Instance().SendCursorVisibility(shown); }});
+}
+
+// The player's records go to the input dispatcher, a connected player stops the XInput emulation from consulting a
+// real pad, and the port that was opened (or not) goes to the launcher client, when there is one. Before the first
+// start, so that no record and no report can come earlier.
+void ConnectGamePort()
+{
+    static_assert(sizeof(InputEvent) == InputEventSize && sizeof(RawInputEvent) == RawInputEventSize);
+    GamePortConnections connections;
+    connections.inputEvent = [](const std::byte(&bytes)[InputEventSize]) {
+        InputEvent record;
+        std::memcpy(&record, bytes, sizeof(record));
+        DispatchInputEvent(record);
+    };
+    connections.rawInputEvent = [](const std::byte(&bytes)[RawInputEventSize]) {
+        RawInputEvent record;
+        std::memcpy(&record, bytes, sizeof(record));
+        QueueRawInputEvent(record);
+    };
+    connections.honorRealGamepad = SetHonorRealGamepad;
+    connections.reportGamePort = [](bool open, int port) {
+        if (LauncherClient) LauncherClient->ReportGamePort(open, port);
+    };
+    GamePortServer::Instance().Connect(connections);
+}
+
 }  // namespace
 
 bool OstwinInitDll(HMODULE module)
@@ -56,6 +102,10 @@ bool OstwinInitDll(HMODULE module)
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);
     }
 
+    ConnectCursorToGamePort();
+    InitializeInput();
+    FakeWindowAlwaysActive();
+
     std::string logToFile;
     GetStringProperty(logToFile, "Cloud.Logging.LogToFile", "");
     if (!logToFile.empty()) {
@@ -67,6 +117,7 @@ bool OstwinInitDll(HMODULE module)
 
 bool InitDllDeferred()
 {
+    StartProcessAffinity();
     Init_CloudLog(false);
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
@@ -75,6 +126,16 @@ bool InitDllDeferred()
     std::string launcherIP;
     GetStringProperty(launcherIP, "Cloud.Network.LauncherIP", "");
     if (!launcherIP.empty()) CreateLauncherClient(launcherIP, GetIntProperty("Cloud.Network.LauncherPort", 16666));
+
+    ConnectGamePort();
+    // With audio capture the game port is started twice, so that detach and the audio shut-down each give one back.
+    AudioEnabled = IsAudioEnabled();
+    if (AudioEnabled) {
+        HookCoCreateInstance(__uuidof(IMMDeviceEnumerator), CreateCloudMMDeviceEnumerator);
+        GamePortServer::Instance().Start();
+        StartAudioMixerThread();
+    }
+    GamePortServer::Instance().Start();
     return true;
 }
 
@@ -85,6 +146,10 @@ void EnsureDeferredInit()
 
 bool TermDll()
 {
+    StopProcessAffinity();
+    // A server that nothing has built has nothing to stop.
+    if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
+    ShutdownAudio();
     DeleteLauncherClient();
     WSACleanup();
     WSACleanup();

@@ -186,6 +186,8 @@ bool Init_CloudLog(bool)
 
 bool Term_CloudLog(bool)
 {
+    // The rolling files flush every line, so skipping the end of logging loses nothing but the last line.
+    if (!NoThreadIsLogging()) return true;
     TEVRA_LOG_INFO(loggingLogger, L"Terminating process.");
     if (LoggingConfigured) {
         try {

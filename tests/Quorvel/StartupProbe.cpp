@@ -5,7 +5,6 @@
 #include "Common/Utility/CloudAssert.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/JsonValue.h"
-#include "Networking/Launcher/CloudPropertiesClient.h"
 #include "Networking/Launcher/LauncherClient.h"
 #include "Networking/Launcher/PropertyObserver.h"
 #include "Quorvel/Startup.h"
@@ -45,6 +44,13 @@ extern "C" __declspec(dllexport) void ProbeReportTerminating()
 extern "C" __declspec(dllexport) void ProbeReportNonTerminating()
 {
     if (CLOUD_ASSERT_NONTERMINATING(L"Probe goes on")) OutputDebugStringA("report continued\n");
+}
+
+// A message with text outside ASCII and a lone surrogate, which a strict UTF-8 conversion would refuse.
+extern "C" __declspec(dllexport) void ProbeReportUnicode()
+{
+    const wchar_t message[] = {L'S', L'p', L'i', L'e', L'l', 0x00FC, L' ', 0x4E16, L' ', 0xD800, L'!', 0};
+    CLOUD_ASSERT_NONTERMINATING(L"%s", message);
 }
 
 extern "C" __declspec(dllexport) void ProbeReportWithoutMessage()
@@ -93,12 +99,10 @@ PrintingObserver Observer;
 
 }  // namespace
 
-// Stage 2 (which makes the launcher client), an observer of the launcher's property changes, and the game-port
-// report that the game-port server makes: open with Cloud.Network.GamePort when that is set, else failed.
+// Stage 2, which makes the launcher client and starts the game port (which reports to the client), and an observer of
+// the launcher's property changes.
 extern "C" __declspec(dllexport) void ProbeLauncherSession()
 {
     tevra::EnsureDeferredInit();
     if (!tevra::AddPropertyObserver(&Observer)) ExitProcess(8);
-    int port = tevra::GetIntProperty("Cloud.Network.GamePort", 0);
-    tevra::LauncherClient->ReportGamePort(port != 0, port);
 }

@@ -115,6 +115,24 @@ TEST(Logging, InfoAndErrorFilesSplitByLevel)
     EXPECT_EQ(err.find("(INFO)"), std::string::npos);
 }
 
+TEST(Logging, FilesTakeNonAsciiUserIdsAndMessages)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    // The properties file holds the user id as UTF-8.
+    options.properties = "{\"Cloud\":{\"Session\":{\"UserId\":\"J\xC3\xBCrgen\"},\"Ostwin\":{\"AppDataPath\":\"" +
+                         dir.generic_string() + "\"}}}";
+    options.arguments = {L"load", Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2",
+                         L"call", L"ProbeReportUnicode"};
+    ChildResult result = tests::RunChild(options);
+    ASSERT_EQ(result.exitCode, 0u);
+    std::filesystem::path games = dir / "Logs" / "Games";
+    std::string err = tests::ReadText(games / std::filesystem::path(u8"J\u00fcrgen.err.log"));
+    EXPECT_NE(err.find("Terminate : Spiel\xC3\xBC \xE4\xB8\x96 \xEF\xBF\xBD!"), std::string::npos) << err;
+    EXPECT_NE(tests::ReadText(games / std::filesystem::path(u8"J\u00fcrgen.info.log")).find("Starting process"),
+              std::string::npos);
+}
+
 TEST(Report, TerminatingReportEndsTheProcessWithoutADump)
 {
     std::filesystem::path dir = tests::ScratchDir();

@@ -154,9 +154,12 @@ ChildResult RunChild(const ChildOptions& options)
                 }
                 break;
             }
-            case OUTPUT_DEBUG_STRING_EVENT:
-                result.debugOutput += ReadDebugString(process.hProcess, event.u.DebugString);
+            case OUTPUT_DEBUG_STRING_EVENT: {
+                std::string text = ReadDebugString(process.hProcess, event.u.DebugString);
+                if (options.onDebugOutput) options.onDebugOutput(text);
+                result.debugOutput += text;
                 break;
+            }
             case CREATE_PROCESS_DEBUG_EVENT:
                 if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
                 break;

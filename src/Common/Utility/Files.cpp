@@ -35,7 +35,7 @@ bool ReadFileToString(const char* path, std::string& out)
 bool CreateDirectories(const std::wstring& path)
 {
     // Walk up to the deepest part that exists, then make the missing parts from the top down. Iterative, so that a
-    // path of thousands of separators costs neither stack nor a copy per level.
+    // path of thousands of separators costs no stack per level.
     std::vector<size_t> missing;  // lengths of the prefixes to create, deepest first
     for (size_t length = path.size(); length > 0;) {
         DWORD attributes = GetFileAttributesW(path.substr(0, length).c_str());

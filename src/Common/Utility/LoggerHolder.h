@@ -35,6 +35,10 @@ private:
 void LogFormatted(log4cplus::Logger& logger, log4cplus::LogLevel level, const char* file, int line,
                   const char* function, const wchar_t* format, ...);
 
+// True while no thread is inside log4cplus. At process exit the other threads have been killed wherever they were;
+// one that died while logging may hold log4cplus's locks, and detach must then leave logging alone.
+bool NoThreadIsLogging();
+
 }  // namespace tevra
 
 #define TEVRA_LOG(holder, level, ...)                                                                                  \

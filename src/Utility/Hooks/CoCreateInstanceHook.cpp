@@ -4,6 +4,7 @@
 #include "Common/Utility/DebugPrint.h"
 #include "Utility/Hooks/InstallHook.h"
 
+#include <bit>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -74,8 +75,7 @@ void InstallCoCreateInstanceHook()
     HMODULE ole32 = GetModuleHandleA("Ole32");
     if (!ole32) ole32 = LoadLibraryA("Ole32");
     if (!ole32) return;
-    CoCreateInstanceReal =
-        reinterpret_cast<CoCreateInstanceFactory>(reinterpret_cast<void*>(GetProcAddress(ole32, "CoCreateInstance")));
+    CoCreateInstanceReal = std::bit_cast<CoCreateInstanceFactory>(GetProcAddress(ole32, "CoCreateInstance"));
     if (!CoCreateInstanceReal) {
         DebugPrint("ERROR - Could not retrieve procedure address '%s'\n", "CoCreateInstance");
         CLOUD_ASSERT_NONTERMINATING(nullptr);

@@ -19,7 +19,7 @@ bool CompareExchange16(uint64_t* target, uint64_t (&expected)[2], const uint64_t
 }
 
 // Replaces `count` bytes at offset of the aligned unit by one atomic store of the whole unit.
-void StoreInUnit(uintptr_t unit, size_t unitSize, size_t offset, const uint8_t* bytes, size_t count)
+void StoreInUnit(uint8_t* unit, size_t unitSize, size_t offset, const uint8_t* bytes, size_t count)
 {
     uint64_t* words = reinterpret_cast<uint64_t*>(unit);
     if (unitSize == 8) {
@@ -49,14 +49,14 @@ bool WriteEntryJump(uint8_t* entry, const uint8_t* destination)
     uintptr_t address = reinterpret_cast<uintptr_t>(entry);
     size_t unitSize = (address & 7) + EntryPatchLength <= 8 ? 8 : (address & 15) + EntryPatchLength <= 16 ? 16 : 0;
     if (unitSize == 0) return false;
-    uintptr_t unit = address & ~static_cast<uintptr_t>(unitSize - 1);
+    uint8_t* unit = entry - (address & (unitSize - 1));
 
     // The page keeps execute access while it is writable: other threads may be running it.
     DWORD previous = 0;
-    if (!VirtualProtect(reinterpret_cast<void*>(unit), unitSize, PAGE_EXECUTE_READWRITE, &previous)) return false;
-    StoreInUnit(unit, unitSize, address - unit, jump, sizeof(jump));
-    VirtualProtect(reinterpret_cast<void*>(unit), unitSize, previous, &previous);
-    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(unit), unitSize);
+    if (!VirtualProtect(unit, unitSize, PAGE_EXECUTE_READWRITE, &previous)) return false;
+    StoreInUnit(unit, unitSize, entry - unit, jump, sizeof(jump));
+    VirtualProtect(unit, unitSize, previous, &previous);
+    FlushInstructionCache(GetCurrentProcess(), unit, unitSize);
     return true;
 }
 

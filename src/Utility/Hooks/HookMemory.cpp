@@ -21,6 +21,12 @@ struct Block {
 Block blocks[MaxBlocks];
 size_t blockCount = 0;
 
+// The address space is walked as numbers; this is where a number becomes a place.
+void* AddressAt(uintptr_t at)
+{
+    return reinterpret_cast<void*>(at);  // NOLINT(performance-no-int-to-ptr)
+}
+
 bool InReach(uintptr_t base, uintptr_t address)
 {
     return base + BlockSize <= address + Reach && base + Reach >= address;
@@ -28,8 +34,7 @@ bool InReach(uintptr_t base, uintptr_t address)
 
 uint8_t* TryAllocate(uintptr_t at)
 {
-    return static_cast<uint8_t*>(
-        VirtualAlloc(reinterpret_cast<void*>(at), BlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READ));
+    return static_cast<uint8_t*>(VirtualAlloc(AddressAt(at), BlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READ));
 }
 
 // Walks the address space from address outwards, below and then above, trying each free allocation unit in reach.
@@ -44,7 +49,7 @@ uint8_t* AllocateBlockNear(uintptr_t address)
 
     for (uintptr_t at = alignDown(address); at >= lowest && InReach(at, address);) {
         MEMORY_BASIC_INFORMATION region;
-        if (!VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof(region))) break;
+        if (!VirtualQuery(AddressAt(at), &region, sizeof(region))) break;
         if (region.State == MEM_FREE) {
             if (uint8_t* block = TryAllocate(at)) return block;
             at -= granularity;
@@ -56,7 +61,7 @@ uint8_t* AllocateBlockNear(uintptr_t address)
     }
     for (uintptr_t at = alignDown(address) + granularity; at + BlockSize <= highest && InReach(at, address);) {
         MEMORY_BASIC_INFORMATION region;
-        if (!VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof(region))) break;
+        if (!VirtualQuery(AddressAt(at), &region, sizeof(region))) break;
         if (region.State == MEM_FREE) {
             if (uint8_t* block = TryAllocate(at)) return block;
             at += granularity;

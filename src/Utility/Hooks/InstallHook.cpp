@@ -57,7 +57,7 @@ uint8_t* FollowImportThunk(uint8_t* entry)
         int32_t displacement;
         std::memcpy(&displacement, code + at + 2, sizeof(displacement));
         uint8_t* const* pointer = reinterpret_cast<uint8_t* const*>(entry + at + 6 + displacement);
-        if (ReadableBytes(pointer, sizeof(*pointer)) < sizeof(*pointer) || !*pointer) break;
+        if (ReadableBytes(static_cast<const void*>(pointer), sizeof(*pointer)) < sizeof(*pointer) || !*pointer) break;
         entry = *pointer;
     }
     return entry;
@@ -90,7 +90,8 @@ bool InstallHook(void** slot, void* replacement, HookAt at)
     uint8_t* trampoline = record + RelaySize;
 
     uint8_t image[HookRecordSize] = {0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
-    std::memcpy(image + 6, &replacement, sizeof(replacement));
+    const uint64_t destination = reinterpret_cast<uintptr_t>(replacement);
+    std::memcpy(image + 6, &destination, sizeof(destination));
     hooks::RelocatedPrologue moved;
     hooks::RelocationStatus status = hooks::RelocatePrologue(
         code, available, reinterpret_cast<uintptr_t>(entry), EntryPatchLength, image + RelaySize,

@@ -22,12 +22,12 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using tests::LauncherPeer;
 
-constexpr int ReportedGamePort = 47123;
 constexpr DWORD ReportExitCode = 0xFFFFFFFF;
 
 struct ChildSettings {
     uint16_t launcherPort = 0;
     int timeoutSeconds = 2;
+    // Else the game port is given the launcher's port, which the scripted launcher holds, so that it cannot open.
     bool gamePortOpen = true;
     // How long the stand-in game lives unless something ends it.
     int lifeMs = 6000;
@@ -37,7 +37,7 @@ tests::ChildOptions LauncherChild(const ChildSettings& settings)
 {
     std::filesystem::path dir = tests::ScratchDir();
     std::string network = R"("LauncherIP":"127.0.0.1","LauncherPort":)" + std::to_string(settings.launcherPort);
-    if (settings.gamePortOpen) network += R"(,"GamePort":)" + std::to_string(ReportedGamePort);
+    if (!settings.gamePortOpen) network += R"(,"GamePort":)" + std::to_string(settings.launcherPort);
     tests::ChildOptions options;
     options.workingDirectory = dir;
     options.properties = R"({"Cloud":{"Network":{)" + network + R"(},"Session":{"UserId":"abc","LauncherTimeoutSec":)" +
@@ -81,10 +81,19 @@ std::optional<int> PingId(const std::string& text)
     return std::stoi(match[1]);
 }
 
-std::string ExpectedSessionStarted(int id, bool open)
+// The report that the game should have sent: the port that its game-port server says it opened, or false and 0.
+std::string ExpectedSessionStarted(int id, bool open, const std::string& debugOutput)
 {
+    std::string port = "0";
+    if (open) {
+        std::smatch match;
+        if (!std::regex_search(debugOutput, match, std::regex(R"(Game port listening on port (\d+))"))) {
+            return "<the game port did not open>";
+        }
+        port = match[1];
+    }
     return R"({"id":)" + std::to_string(id) + R"(,"method":"sessionstarted","params":["abc",)" +
-           (open ? "true," + std::to_string(ReportedGamePort) : std::string("false,0")) + "]}";
+           (open ? "true," : "false,") + port + "]}";
 }
 
 std::string PropertyChanged(const std::string& key, const std::string& valueJson)
@@ -182,7 +191,7 @@ TEST(LauncherClient, ReportsPingsAppliesChangesAndTerminates)
         return;
     }
     const SessionStart& start = *seen.start;
-    EXPECT_EQ(start.text, ExpectedSessionStarted(start.id, true));
+    EXPECT_EQ(start.text, ExpectedSessionStarted(start.id, true, result.debugOutput));
     ASSERT_EQ(seen.pings.size(), 4u) << result.debugOutput;
     for (size_t i = 0; i < seen.pings.size(); ++i) EXPECT_EQ(seen.pings[i].first, start.id + 1 + int(i));
     // One ping a second; a single late one (a loaded machine) averages out over three gaps.
@@ -294,7 +303,7 @@ TEST_P(LauncherEnding, GameLivesOnOrEnds)
         if (!seen.start) {
             ADD_FAILURE() << "no session report\n" << result.debugOutput;
         } else {
-            EXPECT_EQ(seen.start->text, ExpectedSessionStarted(seen.start->id, c.gamePortOpen));
+            EXPECT_EQ(seen.start->text, ExpectedSessionStarted(seen.start->id, c.gamePortOpen, result.debugOutput));
         }
     }
     if (c.endsWithKeepAlive) {

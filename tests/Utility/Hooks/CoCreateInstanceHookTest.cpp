@@ -126,8 +126,10 @@ TEST_F(CoCreateInstanceHook, FactoriesReachTheSystemFunctionAndMayRegisterWhileC
     // lock, so one that registers does not deadlock.
     std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
+    constexpr int creatorCount = 3;
     std::vector<std::thread> creators;
-    for (int i = 0; i < 3; ++i) {
+    creators.reserve(creatorCount);
+    for (int i = 0; i < creatorCount; ++i) {
         creators.emplace_back([&] {
             CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             while (!stop) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -69,7 +70,8 @@ struct RelocationCase {
 std::vector<uint8_t> WithAddress(std::vector<uint8_t> code, size_t at, const void* address)
 {
     code.resize(std::max(code.size(), at + sizeof(address)), 0xCC);
-    std::memcpy(code.data() + at, &address, sizeof(address));
+    const uint64_t value = reinterpret_cast<uintptr_t>(address);
+    std::memcpy(code.data() + at, &value, sizeof(value));
     return code;
 }
 
@@ -158,7 +160,7 @@ HMODULE Module(const wchar_t* name)
 template <typename Function>
 Function* Export(const wchar_t* module, const char* name)
 {
-    return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(Module(module), name)));
+    return std::bit_cast<Function*>(GetProcAddress(Module(module), name));
 }
 
 decltype(&GetTickCount) trueGetTickCount = nullptr;
@@ -262,6 +264,7 @@ TEST(InstallHook, InstallsWhileOtherThreadsCallTheFunction)
     std::atomic<long> callsBefore{0};
     std::atomic<int> wrong{0};
     std::vector<std::thread> callers;
+    callers.reserve(threadCount);
     for (int i = 0; i < threadCount; ++i) {
         callers.emplace_back([&] {
             ULONGLONG (*volatile function)() = entry;  // called through the entry, never a cached copy
