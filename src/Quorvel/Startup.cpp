@@ -11,6 +11,8 @@
 #include "Input/InitializeInput.h"
 #include "Input/InputDispatcher.h"
 #include "Input/XInput/XInputEmulation.h"
+#include "Networking/Launcher/CloudPropertiesClient.h"
+#include "Networking/Launcher/LauncherClient.h"
 #include "Profiling/Profiling.h"
 #include "Redirection/InstallFileRedirection.h"
 #include "Redirection/InstallRegistryRedirection.h"
@@ -66,9 +68,10 @@ void ConnectCursorToGamePort()
                          [](bool shown) { GamePortServer::Instance().SendCursorVisibility(shown); }});
 }
 
-// The player's records go to the input dispatcher, and a connected player stops the XInput emulation from consulting
-// a real pad. Before the first start, so that no record can come earlier.
-void ConnectGamePortToInput()
+// The player's records go to the input dispatcher, a connected player stops the XInput emulation from consulting a
+// real pad, and the port that was opened (or not) goes to the launcher client, when there is one. Before the first
+// start, so that no record and no report can come earlier.
+void ConnectGamePort()
 {
     static_assert(sizeof(InputEvent) == InputEventSize && sizeof(RawInputEvent) == RawInputEventSize);
     GamePortConnections connections;
@@ -83,6 +86,9 @@ void ConnectGamePortToInput()
         QueueRawInputEvent(record);
     };
     connections.honorRealGamepad = SetHonorRealGamepad;
+    connections.reportGamePort = [](bool open, int port) {
+        if (LauncherClient) LauncherClient->ReportGamePort(open, port);
+    };
     GamePortServer::Instance().Connect(connections);
 }
 
@@ -122,9 +128,13 @@ bool InitDllDeferred()
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+
+    std::string launcherIP;
+    GetStringProperty(launcherIP, "Cloud.Network.LauncherIP", "");
+    if (!launcherIP.empty()) CreateLauncherClient(launcherIP, GetIntProperty("Cloud.Network.LauncherPort", 16666));
     StartProfiling(ProcessProfilingState());
 
-    ConnectGamePortToInput();
+    ConnectGamePort();
     // With audio capture the game port is started twice, so that detach and the audio shut-down each give one back.
     AudioEnabled = IsAudioEnabled();
     if (AudioEnabled) {
@@ -148,6 +158,7 @@ bool TermDll()
     if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
     ShutdownAudio();
     StopProfiling();
+    DeleteLauncherClient();
     WSACleanup();
     WSACleanup();
     Term_CloudLog(false);
