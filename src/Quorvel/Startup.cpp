@@ -11,9 +11,11 @@
 #include "Input/InitializeInput.h"
 #include "Input/InputDispatcher.h"
 #include "Input/XInput/XInputEmulation.h"
+#include "Networking/ClientSession/ClientSession.h"
 #include "Networking/Launcher/CloudPropertiesClient.h"
 #include "Networking/Launcher/LauncherClient.h"
 #include "Profiling/Profiling.h"
+#include "Quorvel/CommandStreamWiring.h"
 #include "Redirection/InstallFileRedirection.h"
 #include "Redirection/InstallRegistryRedirection.h"
 #include "Redirection/MarkerFiles.h"
@@ -97,6 +99,7 @@ void ConnectGamePort()
 bool OstwinInitDll(HMODULE module)
 {
     ModuleHandle = module;
+    WireCommandStream();
     // Hooks stay installed until the process ends, so the code they jump to must never be unmapped.
     HMODULE pinned = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
@@ -160,6 +163,9 @@ bool TermDll()
     StopProfiling();
     DeleteLauncherClient();
     WSACleanup();
+    // The sender stops before the session goes; the handle table is destroyed between these two.
+    DeleteClientSessionConnection();
+    ShutdownClientSession();
     WSACleanup();
     Term_CloudLog(false);
     return true;
