@@ -310,7 +310,8 @@ TEST_P(LauncherEnding, GameLivesOnOrEnds)
         EXPECT_EQ(result.exitCode, ReportExitCode);
         EXPECT_TRUE(Contains(result.debugOutput, "Terminate : Keep alive elapsed."));
         EXPECT_TRUE(seen.messagesBeforeEnd) << "the game did not end the connection";
-        EXPECT_GT(seen.end - seen.firstPing, 1500ms);
+        // The time-out runs from the connection, and a loaded machine may send the first ping up to a tick late.
+        EXPECT_GT(seen.end - seen.firstPing, 900ms);
         EXPECT_LT(seen.end - seen.firstPing, 4000ms);
     } else {
         EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
