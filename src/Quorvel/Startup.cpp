@@ -19,6 +19,7 @@
 #include "Redirection/InstallFileRedirection.h"
 #include "Redirection/InstallRegistryRedirection.h"
 #include "Redirection/MarkerFiles.h"
+#include "Rendering/D3D9/ShaderCache/ShaderCache.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
@@ -126,6 +127,8 @@ bool OstwinInitDll(HMODULE module)
 
 bool InitDllDeferred()
 {
+    // Before any Direct3D 9 object can exist; opening needs no compiler library.
+    ShaderCache::Create();
     StartProcessAffinity();
     Init_CloudLog(false);
     SocketCommon::Startsockets(0, 0);
@@ -168,6 +171,7 @@ bool TermDll()
     ShutdownClientSession();
     WSACleanup();
     Term_CloudLog(false);
+    ShaderCache::Destroy();
     return true;
 }
 
