@@ -11,6 +11,8 @@
 #include "Input/InitializeInput.h"
 #include "Input/InputDispatcher.h"
 #include "Input/XInput/XInputEmulation.h"
+#include "Networking/ClientSession/ClientSession.h"
+#include "Quorvel/CommandStreamWiring.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
@@ -87,6 +89,7 @@ void ConnectGamePortToInput()
 bool OstwinInitDll(HMODULE module)
 {
     ModuleHandle = module;
+    WireCommandStream();
     // Hooks stay installed until the process ends, so the code they jump to must never be unmapped.
     HMODULE pinned = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
@@ -141,6 +144,9 @@ bool TermDll()
     if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
     ShutdownAudio();
     WSACleanup();
+    // The sender stops before the session goes; the handle table is destroyed between these two.
+    DeleteClientSessionConnection();
+    ShutdownClientSession();
     WSACleanup();
     Term_CloudLog(false);
     return true;

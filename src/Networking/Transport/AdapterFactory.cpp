@@ -1,0 +1,38 @@
+#include "Networking/Transport/AdapterFactory.h"
+
+#include "Common/Networking/ParseSocketAddress.h"
+#include "Networking/Transport/NetworkAdapterLimits.h"
+#include "Networking/Transport/TcpAdapter.h"
+
+#include <atomic>
+#include <new>
+
+namespace CloudTransportLayer {
+namespace {
+
+std::atomic<bool> useNetworkDirect{false};
+
+}  // namespace
+
+void SetUseNetworkDirect(bool use)
+{
+    useNetworkDirect.store(use);
+}
+
+bool GetUseNetworkDirect()
+{
+    return useNetworkDirect.load();
+}
+
+NetworkAdapter* CreateNetworkAdapter(const char* localAddress)
+{
+    SOCKADDR_INET address{};
+    if (!tevra::ParseSocketAddress(localAddress, address, false)) return nullptr;
+    try {
+        return new TcpAdapter(address, DefaultNetworkAdapterLimits);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace CloudTransportLayer
