@@ -13,6 +13,7 @@
 #include "Input/XInput/XInputEmulation.h"
 #include "Networking/ClientSession/ClientSession.h"
 #include "Quorvel/CommandStreamWiring.h"
+#include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
@@ -144,8 +145,9 @@ bool TermDll()
     if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
     ShutdownAudio();
     WSACleanup();
-    // The sender stops before the session goes; the handle table is destroyed between these two.
+    // The sender stops before the session goes, and the handle table closes between the two.
     DeleteClientSessionConnection();
+    CloudClientHandleTable::Destroy();
     ShutdownClientSession();
     WSACleanup();
     Term_CloudLog(false);
