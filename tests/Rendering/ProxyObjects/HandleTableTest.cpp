@@ -227,4 +227,24 @@ TEST(ReplyRouting, ARefusedReplyEndsTheSessionOfItsWaiter)
     EXPECT_FALSE(Contains(result.debugOutput, "replies done"));
 }
 
+// A texture's surface keeps its own description; a DXGI device counts its references on its device, so a game that
+// still holds it keeps the device alive.
+TEST(DxgiFaces, ASurfaceKeepsItsDescriptionAndADxgiDeviceItsDevice)
+{
+    ChildResult result = tests::RunChild(Probe({L"ProbeDxgiFaces"}, {}));
+    const std::string& out = result.debugOutput;
+    ASSERT_EQ(result.exitCode, 0u) << out;
+    EXPECT_EQ(result.reports, 0) << out;
+    EXPECT_TRUE(Contains(out, "surface: 00000000 256x128 format=77 samples=1 of=4294967295\n"
+                              "surface resource: 80004002 untouched=1\n"
+                              "surface subobject: 00000000 same=1\n"
+                              "surface parent: 80004002 null=1\n"))
+        << out;
+    EXPECT_TRUE(Contains(out, "dxgi device: addref=2 device=00000000 same=1 of=4294967295\n"
+                              "dxgi device base: 00000000 same=1\n"
+                              "dxgi device adapter: 00000000 vendor=10de\n"
+                              "device kept: 1, then 0\n"))
+        << out;
+}
+
 }  // namespace

@@ -7,15 +7,20 @@
 #include "Networking/ClientSession/ProcessCommandBuffer.h"
 #include "Quorvel/Startup.h"
 #include "Rendering/CommandBuffer/CommandFid.h"
+#include "Rendering/DXGI/DXGIDevice1Proxy.h"
 #include "Rendering/DXGI/DXGIFactory1Proxy.h"
+#include "Rendering/DXGI/DXGISurfaceProxy.h"
 #include "Rendering/ProxyObjects/CloudComProxy.h"
 #include "Utility/PropertyStore.h"
 
 #include <windows.h>
 
+#include <d3d11.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -191,4 +196,54 @@ extern "C" __declspec(dllexport) void ProbeAwaitRenderer()
 extern "C" __declspec(dllexport) void ProbeEnterStage2()
 {
     EnsureDeferredInit();
+}
+
+// The DXGI faces that other proxies hand out: a texture's surface, and a device's DXGI device, here over the
+// system's own device standing in for the device proxy that owns it.
+extern "C" __declspec(dllexport) void ProbeDxgiFaces()
+{
+    DXGI_SURFACE_DESC desc = {256, 128, DXGI_FORMAT_BC3_UNORM, {1, 0}};
+    ComPtr<IDXGISurface> surface;
+    HRESULT hr = DXGISurfaceProxy::Create(desc, &surface);
+    DXGI_SURFACE_DESC got = {};
+    surface->GetDesc(&got);
+    Print("surface: %08lx %ux%u format=%d samples=%u of=%u\n", hr, got.Width, got.Height, got.Format,
+          got.SampleDesc.Count, CloudClientHandleTable::HandleOf(surface.Get()));
+    void* other = reinterpret_cast<void*>(0x1234);
+    hr = surface->QueryInterface(__uuidof(IDXGIResource), &other);
+    Print("surface resource: %08lx untouched=%d\n", hr, other == reinterpret_cast<void*>(0x1234));
+    ComPtr<IDXGIDeviceSubObject> subObject;
+    hr = surface.As(&subObject);
+    Print("surface subobject: %08lx same=%d\n", hr, subObject.Get() == static_cast<void*>(surface.Get()));
+    hr = surface->GetParent(__uuidof(IUnknown), &other);
+    Print("surface parent: %08lx null=%d\n", hr, other == nullptr);
+
+    ComPtr<ID3D11Device> device;
+    hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
+                           nullptr, nullptr);
+    if (FAILED(hr)) {
+        Print("no device: %08lx\n", hr);
+        return;
+    }
+    std::unique_ptr<DXGIDevice1Proxy> owned = DXGIDevice1Proxy::Create(device.Get());
+    IDXGIDevice1* dxgiDevice = owned.get();
+    ULONG held = dxgiDevice->AddRef();
+    ComPtr<ID3D11Device> back;
+    hr = dxgiDevice->QueryInterface(__uuidof(ID3D11Device), &back);
+    Print("dxgi device: addref=%lu device=%08lx same=%d of=%u\n", held, hr, back.Get() == device.Get(),
+          CloudClientHandleTable::HandleOf(dxgiDevice));
+    back.Reset();
+    ComPtr<IDXGIDevice> base;
+    hr = dxgiDevice->QueryInterface(__uuidof(IDXGIDevice), &base);
+    Print("dxgi device base: %08lx same=%d\n", hr, base.Get() == static_cast<IDXGIDevice*>(dxgiDevice));
+    base.Reset();
+    ComPtr<IDXGIAdapter> adapter;
+    hr = dxgiDevice->GetAdapter(&adapter);
+    DXGI_ADAPTER_DESC adapterDesc = {};
+    if (adapter) adapter->GetDesc(&adapterDesc);
+    Print("dxgi device adapter: %08lx vendor=%x\n", hr, adapterDesc.VendorId);
+    // The game's last reference to the device goes while it still holds the DXGI device: the device lives on.
+    ULONG deviceLeft = device.Reset();
+    ULONG dxgiLeft = dxgiDevice->Release();
+    Print("device kept: %lu, then %lu\n", deviceLeft, dxgiLeft);
 }
