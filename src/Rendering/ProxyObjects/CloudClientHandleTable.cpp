@@ -22,12 +22,12 @@ std::atomic<CloudClientHandleTable*> Published{nullptr};
 // The table is never destroyed: at process exit the game may still hold proxies that live in its storage.
 Immortal<std::unique_ptr<CloudClientHandleTable>> Owner;
 
-class SharedLock {
+class HeldLock {
 public:
-    explicit SharedLock(SRWLOCK& lock) : lock(lock) { AcquireSRWLockExclusive(&lock); }
-    ~SharedLock() { ReleaseSRWLockExclusive(&lock); }
-    SharedLock(const SharedLock&) = delete;
-    SharedLock& operator=(const SharedLock&) = delete;
+    explicit HeldLock(SRWLOCK& lock) : lock(lock) { AcquireSRWLockExclusive(&lock); }
+    ~HeldLock() { ReleaseSRWLockExclusive(&lock); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
 
 private:
     SRWLOCK& lock;
@@ -64,7 +64,8 @@ bool CloudClientHandleTable::Allocate()
     try {
         freeIndexes = std::make_unique<IndexQueue>(privateCount);
         releasedIndexes = std::make_unique<IndexQueue>(privateCount);
-        awaiting = std::make_unique<AwaitingIndex[]>(std::max<uint32_t>(privateCount, 1));
+        awaitingCapacity = std::max<uint32_t>(privateCount, 1);
+        awaiting = std::make_unique<AwaitingIndex[]>(awaitingCapacity);
         replyKeys = std::make_unique<uint32_t[]>(elements);
     } catch (const std::bad_alloc&) {
         return false;
@@ -134,14 +135,14 @@ uint32_t CloudClientHandleTable::HandleOf(const void* proxy)
 void CloudClientHandleTable::RegisterReplyKey(uint32_t index, uint32_t key)
 {
     if (!replyKeys || index == 0 || index > LastIndex()) return;
-    SharedLock held(lock);
+    HeldLock held(lock);
     if (replyKeys[index] == 0) replyKeys[index] = key;
 }
 
 void CloudClientHandleTable::EraseReplyKey(uint32_t index)
 {
     if (!replyKeys || index == 0 || index > LastIndex()) return;
-    SharedLock held(lock);
+    HeldLock held(lock);
     replyKeys[index] = 0;
 }
 
@@ -150,7 +151,7 @@ CloudProxyBase* CloudClientHandleTable::FindByReplyKey(uint32_t index, uint32_t 
     if (!replyKeys || index == 0 || index > LastIndex()) return nullptr;
     uint32_t recorded = 0;
     {
-        SharedLock held(lock);
+        HeldLock held(lock);
         recorded = replyKeys[index];
     }
     return recorded == key ? LiveHead(index) : nullptr;
@@ -175,26 +176,25 @@ void CloudClientHandleTable::ElementReleased(const void* proxy)
 
 void CloudClientHandleTable::AwaitBlock(uint32_t index, uint64_t block)
 {
-    SharedLock held(awaitingLock);
+    HeldLock held(awaitingLock);
     // Every index is in one place at a time, so there is always room.
-    if (awaitingCount == std::max<uint32_t>(privateCount, 1)) return;
-    awaiting[(awaitingFirst + awaitingCount) % std::max<uint32_t>(privateCount, 1)] = {index, block};
+    if (awaitingCount == awaitingCapacity) return;
+    awaiting[(awaitingFirst + awaitingCount) % awaitingCapacity] = {index, block};
     ++awaitingCount;
 }
 
 void CloudClientHandleTable::RecycleClosed()
 {
     {
-        SharedLock held(awaitingLock);
+        HeldLock held(awaitingLock);
         if (awaitingCount == 0) return;
     }
     // Something was announced, so the command buffer exists and reading it brings nothing up.
     uint64_t finished = ClientCommandBuffer().FinishedBlocks();
-    SharedLock held(awaitingLock);
-    uint32_t capacity = std::max<uint32_t>(privateCount, 1);
+    HeldLock held(awaitingLock);
     while (awaitingCount > 0 && awaiting[awaitingFirst].block < finished) {
         freeIndexes->Push(awaiting[awaitingFirst].index);
-        awaitingFirst = (awaitingFirst + 1) % capacity;
+        awaitingFirst = (awaitingFirst + 1) % awaitingCapacity;
         --awaitingCount;
     }
 }
@@ -202,7 +202,7 @@ void CloudClientHandleTable::RecycleClosed()
 void CloudClientHandleTable::RecycleAfterCommand(uint32_t index)
 {
     CloudClientHandleTable* table = Existing();
-    if (!table || !table->reuseIndexes || table->closed.load(std::memory_order_acquire)) return;
+    if (!table || !table->storage || !table->reuseIndexes || table->closed.load(std::memory_order_acquire)) return;
     if (!table->InPrivateRange(index)) return;
     table->AwaitBlock(index, ClientCommandBuffer().FinishedBlocks());
 }

@@ -109,6 +109,7 @@ private:
     // Announced indexes whose block may still be open, oldest first.
     SRWLOCK awaitingLock = SRWLOCK_INIT;
     std::unique_ptr<AwaitingIndex[]> awaiting;
+    uint32_t awaitingCapacity = 0;
     uint32_t awaitingFirst = 0;
     uint32_t awaitingCount = 0;
 
