@@ -32,8 +32,9 @@ struct ChildResult {
     DWORD exitCode = 0;
     DWORD processId = 0;
     bool timedOut = false;
-    std::string debugOutput;  // every OutputDebugString text, in order
-    int reports = 0;          // first-chance 0xE0000001 exceptions seen
+    std::string debugOutput;               // every OutputDebugString text, in order
+    int reports = 0;                       // first-chance 0xE0000001 exceptions seen
+    std::vector<std::string> threadNames;  // names given to threads for the debugger, in order
     std::chrono::milliseconds elapsed{0};
 };
 

@@ -5,6 +5,7 @@
 #include "Common/Utility/CloudAssert.h"
 #include "Networking/ClientSession/ClientSession.h"
 #include "Networking/ClientSession/ClientSessionSeams.h"
+#include "Networking/ClientSession/LocalRendererProbe.h"
 #include "Networking/ClientSession/ProcessCommandBuffer.h"
 #include "Networking/Session/SessionConnection.h"
 #include "Quorvel/Startup.h"
@@ -66,6 +67,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         OstwinInitDll(module);
         ClientSessionSeams seams = GetClientSessionSeams();
         seams.deliverProxyReply = CountReply;
+        seams.createLocalRenderer = probe::CreateLocalRenderer;
         SetClientSessionSeams(seams);
     }
     if (reason == DLL_PROCESS_DETACH) ProcessDetach();
@@ -96,9 +98,19 @@ extern "C" __declspec(dllexport) void ProbeFrames()
     for (int i = 0; i < frames; ++i) {
         Write(FID_CloudContextDraw, 0, 36, uint32_t(i));
         EndFrame();
-        Print("frame %d ended\n", i + 1);
+        ++probe::GameFramesEnded;
+        if (i < 30) Print("frame %d ended\n", i + 1);
     }
     Print("frames took %llu ms\n", GetTickCount64() - start);
+}
+
+// A 20-byte command, one of 1,400 bytes and a small one, then a flush.
+extern "C" __declspec(dllexport) void ProbeBlockSizedCommand()
+{
+    Write(FID_CloudContextDraw, 0, 20, 1);
+    Write(FID_CloudUpdateSubresource, 0, 1400, 2);
+    Write(FID_CloudContextDraw, 0, 8, 3);
+    if (!FlushCommandBuffer(false)) CLOUD_FATAL(L"Session closed. Exiting.");
 }
 
 // A 20-byte command, a 9 MiB command of noise and a small one, then a flush.
