@@ -12,8 +12,15 @@
 #include "Input/InputDispatcher.h"
 #include "Input/XInput/XInputEmulation.h"
 #include "Networking/ClientSession/ClientSession.h"
+#include "Networking/Launcher/CloudPropertiesClient.h"
+#include "Networking/Launcher/LauncherClient.h"
 #include "Profiling/Profiling.h"
 #include "Quorvel/CommandStreamWiring.h"
+#include "Redirection/InstallFileRedirection.h"
+#include "Redirection/InstallRegistryRedirection.h"
+#include "Redirection/MarkerFiles.h"
+#include "Rendering/D3D9/ShaderCache/ShaderCache.h"
+#include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
@@ -65,9 +72,10 @@ void ConnectCursorToGamePort()
                          [](bool shown) { GamePortServer::Instance().SendCursorVisibility(shown); }});
 }
 
-// The player's records go to the input dispatcher, and a connected player stops the XInput emulation from consulting
-// a real pad. Before the first start, so that no record can come earlier.
-void ConnectGamePortToInput()
+// The player's records go to the input dispatcher, a connected player stops the XInput emulation from consulting a
+// real pad, and the port that was opened (or not) goes to the launcher client, when there is one. Before the first
+// start, so that no record and no report can come earlier.
+void ConnectGamePort()
 {
     static_assert(sizeof(InputEvent) == InputEventSize && sizeof(RawInputEvent) == RawInputEventSize);
     GamePortConnections connections;
@@ -82,6 +90,9 @@ void ConnectGamePortToInput()
         QueueRawInputEvent(record);
     };
     connections.honorRealGamepad = SetHonorRealGamepad;
+    connections.reportGamePort = [](bool open, int port) {
+        if (LauncherClient) LauncherClient->ReportGamePort(open, port);
+    };
     GamePortServer::Instance().Connect(connections);
 }
 
@@ -99,6 +110,8 @@ bool OstwinInitDll(HMODULE module)
     if (LoadProperties() && GetBoolProperty("Cloud.Debug.BreakOnStartup", false)) {
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);
     }
+    InstallRegistryRedirection();
+    InstallFileRedirection();
 
     ConnectCursorToGamePort();
     InitializeInput();
@@ -115,14 +128,20 @@ bool OstwinInitDll(HMODULE module)
 
 bool InitDllDeferred()
 {
+    // Before any Direct3D 9 object can exist; opening needs no compiler library.
+    ShaderCache::Create();
     StartProcessAffinity();
     Init_CloudLog(false);
     SocketCommon::Startsockets(0, 0);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+
+    std::string launcherIP;
+    GetStringProperty(launcherIP, "Cloud.Network.LauncherIP", "");
+    if (!launcherIP.empty()) CreateLauncherClient(launcherIP, GetIntProperty("Cloud.Network.LauncherPort", 16666));
     StartProfiling(ProcessProfilingState());
 
-    ConnectGamePortToInput();
+    ConnectGamePort();
     // With audio capture the game port is started twice, so that detach and the audio shut-down each give one back.
     AudioEnabled = IsAudioEnabled();
     if (AudioEnabled) {
@@ -146,18 +165,25 @@ bool TermDll()
     if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
     ShutdownAudio();
     StopProfiling();
+    DeleteLauncherClient();
     WSACleanup();
-    // The sender stops before the session goes; the handle table is destroyed between these two.
+    // The sender stops before the session goes, and the handle table closes between the two.
     DeleteClientSessionConnection();
+    CloudClientHandleTable::Destroy();
     ShutdownClientSession();
     WSACleanup();
     Term_CloudLog(false);
+    ShaderCache::Destroy();
     return true;
 }
 
 void ProcessDetach()
 {
     TermDll();
+    // The redirection's lock and handle counts stay: the CloseHandle replacement runs for other modules' detach too.
+    // The hive stays open as well; the RegCloseKey replacement leaves its key alone.
+    if (FileRedirectionActive) WriteMarkerFile("ok");
+    RegCloseKey(HiveKey);
     DeletePropertyRoot();
 }
 
