@@ -3,8 +3,11 @@
 #include "Common/Networking/SocketCommon.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
+#include "Input/DirectInput/DirectInputBroadcast.h"
+#include "Input/DirectInput/DirectInputHooks.h"
 #include "Input/FocusHooks.h"
 #include "Input/InitializeInput.h"
+#include "Input/InputDispatcher.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
@@ -58,6 +61,9 @@ bool OstwinInitDll(HMODULE module)
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);
     }
 
+    // The DirectInput emulation sits on top of the input emulation, which does not know it.
+    SetDirectInputHookInstaller(InstallDirectInputHooks);
+    SetDirectInputBroadcast(BroadcastDirectInputEvents);
     InitializeInput();
     FakeWindowAlwaysActive();
 
