@@ -3,10 +3,16 @@
 
 #include "Common/Networking/Socket.h"
 #include "Common/Utility/CloudAssert.h"
+#include "Common/Utility/DebugPrint.h"
+#include "Common/Utility/JsonValue.h"
+#include "Networking/Launcher/LauncherClient.h"
+#include "Networking/Launcher/PropertyObserver.h"
 #include "Quorvel/Startup.h"
+#include "Utility/PropertyStore.h"
 
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
@@ -71,4 +77,32 @@ extern "C" __declspec(dllexport) void ProbeReportFromSocketCallback()
     wsprintfA(address, "127.0.0.1:%u", ntohs(bound.sin6_port));
     if (!client.Open(false) || !client.Connect(address)) ExitProcess(7);
     Sleep(INFINITE);
+}
+
+namespace {
+
+// Prints every property change that the launcher makes, with the value as the store now holds it.
+class PrintingObserver : public CloudProperties::PropertyObserver {
+public:
+    void OnPropertyChanged(const char* dottedKey) override
+    {
+        std::string value = "<none>";
+        if (auto node = tevra::CopyPropertyNode(dottedKey)) {
+            value.clear();
+            node->Serialize(value, true, 0);
+        }
+        tevra::DebugPrint("observed %s=%s\n", dottedKey, value.c_str());
+    }
+};
+
+PrintingObserver Observer;
+
+}  // namespace
+
+// Stage 2, which makes the launcher client and starts the game port (which reports to the client), and an observer of
+// the launcher's property changes.
+extern "C" __declspec(dllexport) void ProbeLauncherSession()
+{
+    tevra::EnsureDeferredInit();
+    if (!tevra::AddPropertyObserver(&Observer)) ExitProcess(8);
 }

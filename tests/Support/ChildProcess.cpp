@@ -3,6 +3,7 @@
 #include "Support/Scratch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cwctype>
 #include <stdexcept>
 
@@ -88,6 +89,18 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
     return text;
 }
 
+// A thread name: narrow text in the child, at most 255 characters.
+std::string ReadName(HANDLE process, ULONG_PTR address)
+{
+    char name[256] = {};
+    SIZE_T got = 0;
+    const char* text = std::bit_cast<const char*>(address);
+    for (size_t i = 0; i + 1 < sizeof(name); ++i) {
+        if (!ReadProcessMemory(process, text + i, &name[i], 1, &got) || !name[i]) break;
+    }
+    return name;
+}
+
 }  // namespace
 
 std::filesystem::path TestHostPath()
@@ -146,17 +159,24 @@ ChildResult RunChild(const ChildOptions& options)
                 if (record.ExceptionCode == ReportException && firstChance) {
                     ++result.reports;
                     if (!options.continueReports) continueStatus = DBG_EXCEPTION_NOT_HANDLED;
-                } else if (record.ExceptionCode == EXCEPTION_BREAKPOINT ||
-                           record.ExceptionCode == ThreadNameException) {
+                } else if (record.ExceptionCode == ThreadNameException) {
+                    if (record.NumberParameters >= 2) {
+                        result.threadNames.push_back(ReadName(process.hProcess, record.ExceptionInformation[1]));
+                    }
+                    continueStatus = DBG_CONTINUE;
+                } else if (record.ExceptionCode == EXCEPTION_BREAKPOINT) {
                     continueStatus = DBG_CONTINUE;
                 } else {
                     continueStatus = DBG_EXCEPTION_NOT_HANDLED;
                 }
                 break;
             }
-            case OUTPUT_DEBUG_STRING_EVENT:
-                result.debugOutput += ReadDebugString(process.hProcess, event.u.DebugString);
+            case OUTPUT_DEBUG_STRING_EVENT: {
+                std::string text = ReadDebugString(process.hProcess, event.u.DebugString);
+                if (options.onDebugOutput) options.onDebugOutput(text);
+                result.debugOutput += text;
                 break;
+            }
             case CREATE_PROCESS_DEBUG_EVENT:
                 if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
                 break;

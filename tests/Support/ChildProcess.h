@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,14 +24,17 @@ struct ChildOptions {
     bool debug = true;            // run under the debugger; false: a plain child with no debugger
     bool continueReports = true;  // continue the report exception 0xE0000001 instead of passing it on
     std::chrono::milliseconds timeout{30000};
+    // With the debugger: told each debug string as it arrives, on the thread that runs the child.
+    std::function<void(const std::string&)> onDebugOutput;
 };
 
 struct ChildResult {
     DWORD exitCode = 0;
     DWORD processId = 0;
     bool timedOut = false;
-    std::string debugOutput;  // every OutputDebugString text, in order
-    int reports = 0;          // first-chance 0xE0000001 exceptions seen
+    std::string debugOutput;               // every OutputDebugString text, in order
+    int reports = 0;                       // first-chance 0xE0000001 exceptions seen
+    std::vector<std::string> threadNames;  // names given to threads for the debugger, in order
     std::chrono::milliseconds elapsed{0};
 };
 

@@ -17,6 +17,10 @@
 //   getcursor      GetCursorPos, printing the point
 //   cursorinfo     GetCursorInfo, printing its flags and position
 //   joy ID         joyGetPosEx for joystick ID with JOY_RETURNALL, printing the result and the record
+//   await NAME     wait until the test sets the named event NAME
+//
+// Arguments that begin with "-" are not steps: they stand for a game's own options, which the library may read from
+// the command line.
 
 #include <windows.h>
 
@@ -205,6 +209,12 @@ const std::map<std::wstring, Step>& Steps()
              MMRESULT result = joyGetPosEx(static_cast<UINT>(std::wcstoul(id.c_str(), nullptr, 10)), &info);
              Print("joyGetPosEx = %u x %lu y %lu flags %lu\n", result, info.dwXpos, info.dwYpos, info.dwFlags);
          }},
+        {L"await",
+         [](const std::wstring& name) {
+             HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+             if (!event || WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) Fail(L"cannot wait for " + name);
+             CloseHandle(event);
+         }},
     };
     return steps;
 }
@@ -214,6 +224,7 @@ const std::map<std::wstring, Step>& Steps()
 int wmain(int argc, wchar_t** argv)
 {
     for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == L'-') continue;
         auto step = Steps().find(argv[i]);
         if (step == Steps().end()) Fail(std::wstring(L"unknown step ") + argv[i]);
         std::wstring argument;

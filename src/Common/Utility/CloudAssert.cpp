@@ -6,6 +6,7 @@
 
 #include <dbghelp.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -51,6 +52,12 @@ void CloudAssertContext::Log() const
 
 bool CloudAssertHandler(const wchar_t* sourceFile, int line, bool terminate, const wchar_t* format, ...)
 {
+    // One terminating report at a time: a second one waits to be ended with the process. Two threads logging their
+    // way out at once could leave the logging lock to a thread that the exit kills, and detach would wait for it.
+    static std::atomic<bool> terminating{false};
+    if (terminate && terminating.exchange(true)) {
+        for (;;) Sleep(INFINITE);
+    }
     va_list arguments;
     va_start(arguments, format);
     CloudAssertContext context(sourceFile, line, format, arguments);

@@ -39,7 +39,11 @@ std::string& FormatBitrate(std::string& out, double bitsPerSecond)
         value *= 1.0 / 1024.0;
         ++unit;
     }
-    FormatString(out, "%.2f ", value);
+    // to_chars, not printf: the decimal mark must not follow the game's locale.
+    char digits[512];  // room for the largest double in fixed notation
+    auto result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed, 2);
+    out.assign(digits, result.ptr);
+    out += ' ';
     out += units[unit];
     return out;
 }
@@ -49,6 +53,14 @@ std::string& FormatUInt64(std::string& out, uint64_t value)
     char digits[20];
     auto result = std::to_chars(digits, digits + sizeof(digits), value);
     out.assign(digits, result.ptr);
+    return out;
+}
+
+std::string& FormatFloat(std::string& out, float value)
+{
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general, 6);
+    out.assign(text, result.ptr);
     return out;
 }
 

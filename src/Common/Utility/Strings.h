@@ -18,6 +18,10 @@ std::string& FormatBitrate(std::string& out, double bitsPerSecond);
 // The decimal digits of value, no sign, padding or separators.
 std::string& FormatUInt64(std::string& out, uint64_t value);
 
+// A float as a default-formatted stream writes it, printf's "%g" with six significant digits ("12.5", "0.333333",
+// "1.23457e+06"), always with '.' as its mark.
+std::string& FormatFloat(std::string& out, float value);
+
 // A copy of in with A to Z turned into a to z; every other byte, UTF-8 included, unchanged.
 std::string& ToLowerCopy(std::string& out, const std::string& in);
 

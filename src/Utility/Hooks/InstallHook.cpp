@@ -71,13 +71,18 @@ bool Refuse(const void* entry, const char* reason)
 
 }  // namespace
 
+void* FindHookTarget(void* function, HookAt at)
+{
+    if (!function || at == HookAt::Entry) return function;
+    return FollowImportThunk(static_cast<uint8_t*>(function));
+}
+
 bool InstallHook(void** slot, void* replacement, HookAt at)
 {
     if (!slot || !*slot || !replacement) return Refuse(slot ? *slot : nullptr, "no function or no replacement");
     std::lock_guard<std::mutex> lock(installLock);
     void* const original = *slot;
-    uint8_t* entry = static_cast<uint8_t*>(original);
-    if (at == HookAt::BehindImportThunk) entry = FollowImportThunk(entry);
+    uint8_t* entry = static_cast<uint8_t*>(FindHookTarget(original, at));
     if (installedHooks >= MaxHooks) return Refuse(entry, "all hooks in use");
 
     uint8_t code[CodeWindow];

@@ -22,6 +22,10 @@ constexpr int MaxHooks = 256;
 // nothing is changed, one DebugPrint line says why, and the result is false.
 bool InstallHook(void** slot, void* replacement, HookAt at = HookAt::Entry);
 
+// The address that InstallHook would patch for function: the function itself, or for BehindImportThunk the function
+// that its import thunks lead to. Two names whose targets are equal are one function, to be hooked once.
+void* FindHookTarget(void* function, HookAt at);
+
 // The same for a typed pointer, such as one declared as decltype(&CreateFileW).
 template <typename Function>
     requires std::is_function_v<Function>

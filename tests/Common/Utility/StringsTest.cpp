@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -50,6 +51,30 @@ TEST(FormatUInt64, WritesPlainDigits)
     EXPECT_EQ(tevra::FormatUInt64(out, 0), "0");
     EXPECT_EQ(tevra::FormatUInt64(out, 1234567), "1234567");
     EXPECT_EQ(tevra::FormatUInt64(out, UINT64_MAX), "18446744073709551615");
+}
+
+// Six significant digits as "%g" gives them, with '.' even where the process's locale would write ','.
+TEST(FormatFloat, WritesWhatPrintfGWouldInTheClassicLocale)
+{
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0f, "0"},
+        {30.0f, "30"},
+        {12.5f, "12.5"},
+        {1.0f / 3, "0.333333"},
+        {1048576.0f, "1.04858e+06"},
+        {0.00001f, "1e-05"},
+        {-2.25f, "-2.25"},
+        {123456.0f, "123456"},
+    };
+    std::setlocale(LC_NUMERIC, "German");
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(tevra::FormatFloat(out, c.value), c.text) << c.text;
+    }
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(ToLowerCopy, ChangesOnlyAsciiCapitals)
