@@ -2,7 +2,8 @@
 // Reference counting and QueryInterface for the program's own COM classes. A class derives from
 // ComObject<Derived, Interface...>, implements the interfaces' other methods and is made with Create, which hands
 // out the first reference. QueryInterface answers IUnknown and the listed interfaces; a class that must answer
-// differently (a wrapper that forwards it) overrides QueryInterface itself.
+// differently (a wrapper that forwards it) overrides QueryInterface itself. An interface whose header declares no
+// uuid names its id through a specialisation of InterfaceId.
 
 #include <unknwn.h>
 #include <wrl/client.h>
@@ -11,6 +12,11 @@
 #include <utility>
 
 namespace tevra {
+
+template <typename Interface>
+struct InterfaceId {
+    static const IID& Get() { return __uuidof(Interface); }
+};
 
 template <typename Derived, typename FirstInterface, typename... OtherInterfaces>
 class ComObject : public FirstInterface, public OtherInterfaces... {
@@ -56,10 +62,11 @@ protected:
 private:
     void* Find(REFIID interfaceId)
     {
-        if (interfaceId == __uuidof(IUnknown) || interfaceId == __uuidof(FirstInterface))
+        if (interfaceId == __uuidof(IUnknown) || interfaceId == InterfaceId<FirstInterface>::Get())
             return static_cast<FirstInterface*>(this);
         void* found = nullptr;
-        (void)((interfaceId == __uuidof(OtherInterfaces) && (found = static_cast<OtherInterfaces*>(this))) || ...);
+        (void)((interfaceId == InterfaceId<OtherInterfaces>::Get() && (found = static_cast<OtherInterfaces*>(this))) ||
+               ...);
         return found;
     }
 

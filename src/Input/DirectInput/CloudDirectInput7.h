@@ -8,11 +8,9 @@
 namespace tevra {
 
 template <int W>
-class CloudDirectInput7 final
-    : public CloudDirectInputBase<W, DirectInput7Interface<W>, IDirectInputJoyConfig, DirectInputDevice7Interface<W>> {
+class CloudDirectInput7 final : public CloudDirectInputBase<CloudDirectInput7<W>, W, DirectInput7Interface<W>,
+                                                            IDirectInputJoyConfig, DirectInputDevice7Interface<W>> {
 public:
-    using Interface = DirectInput7Interface<W>;
-
     CloudDirectInput7()
     {
         this->template BuildDevices<CloudDirectInputKeyboard7<W>, CloudDirectInputMouse7<W>,
@@ -38,7 +36,7 @@ protected:
     {
         if (riid == DirectInput2Id<W>() || riid == DirectInput1Id<W>()) {
             this->AddRef();
-            return static_cast<Interface*>(this);
+            return static_cast<DirectInput7Interface<W>*>(this);
         }
         return CloudDirectInput7::CloudDirectInputBase::QueryExtraInterface(riid);
     }

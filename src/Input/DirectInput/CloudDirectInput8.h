@@ -7,11 +7,9 @@
 namespace tevra {
 
 template <int W>
-class CloudDirectInput8 final
-    : public CloudDirectInputBase<W, DirectInput8Interface<W>, IDirectInputJoyConfig8, DirectInputDevice8Interface<W>> {
+class CloudDirectInput8 final : public CloudDirectInputBase<CloudDirectInput8<W>, W, DirectInput8Interface<W>,
+                                                            IDirectInputJoyConfig8, DirectInputDevice8Interface<W>> {
 public:
-    using Interface = DirectInput8Interface<W>;
-
     CloudDirectInput8()
     {
         this->template BuildDevices<CloudDirectInputKeyboard8<W>, CloudDirectInputMouse8<W>,

@@ -4,8 +4,9 @@
 // it. Every live object is in its variant's list, through which the player's input reaches its devices.
 
 #include "Common/Utility/CloudAssert.h"
-#include "Input/DirectInput/CloudDirectInputDeviceBase.h"
 #include "Input/DirectInput/CloudDirectInputJoyConfig.h"
+#include "Input/DirectInput/ComBase.h"
+#include "Input/DirectInput/DirectInputDevice.h"
 #include "Input/DirectInput/DirectInputInterfaces.h"
 #include "Input/DirectInput/DirectInputObjectList.h"
 #include "Input/InputEvent.h"
@@ -18,11 +19,12 @@
 
 namespace tevra {
 
-template <int W, typename I, typename J, typename D>
-class CloudDirectInputBase : public com::BaseImpl<I>,
-                             public DirectInputObjectList<CloudDirectInputBase<W, I, J, D>>::Entry {
+template <typename Derived, int W, typename I, typename J, typename D>
+class CloudDirectInputBase : public com::BaseImpl<Derived, I>,
+                             public DirectInputObjectList<CloudDirectInputBase<Derived, W, I, J, D>>::Entry {
 public:
-    using Device = CloudDirectInputDeviceBase<W, D>;
+    using Interface = I;
+    using Device = DirectInputDevice<W, D>;
     using ObjectList = DirectInputObjectList<CloudDirectInputBase>;
     static constexpr size_t DeviceCount = 3;
 
@@ -89,7 +91,12 @@ public:
 protected:
     static constexpr DWORD DirectInputVersion = 0x0800;
 
-    CloudDirectInputBase() : joyConfig(static_cast<I*>(this)) { Objects.Append(*this); }
+    // For the two versions, which pass their leaf class on as Derived.
+    CloudDirectInputBase()  // NOLINT(bugprone-crtp-constructor-accessibility)
+        : joyConfig(static_cast<I*>(this))
+    {
+        Objects.Append(*this);
+    }
 
     // Leaves the list first, so that a broadcast in progress is over before the devices go. A device that the
     // game still holds keeps its state and gets no more records.
@@ -103,9 +110,9 @@ protected:
     template <typename Keyboard, typename Mouse, typename Gamepad>
     void BuildDevices()
     {
-        AddDevice(com::Make<Keyboard>());
-        AddDevice(com::Make<Mouse>());
-        AddDevice(com::Make<Gamepad>());
+        AddDevice(Keyboard::Create());
+        AddDevice(Mouse::Create());
+        AddDevice(Gamepad::Create());
     }
 
     // CreateDevice for any of the interfaces that D extends: every call for one GUID hands out the same device.

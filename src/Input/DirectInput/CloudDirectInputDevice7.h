@@ -8,24 +8,22 @@
 
 namespace tevra {
 
-template <typename Kind>
-class CloudDirectInputDevice7 final : public Kind {
+template <template <typename, int, typename> class Kind, int W>
+class CloudDirectInputDevice7 final : public Kind<CloudDirectInputDevice7<Kind, W>, W, DirectInputDevice7Interface<W>> {
 protected:
     IUnknown* QueryExtraInterface(REFIID riid) override
     {
-        if (riid != DirectInputDevice2Id<Kind::Width>() && riid != DirectInputDevice1Id<Kind::Width>()) return nullptr;
+        if (riid != DirectInputDevice2Id<W>() && riid != DirectInputDevice1Id<W>()) return nullptr;
         this->AddRef();
-        return static_cast<typename Kind::Interface*>(this);
+        return static_cast<DirectInputDevice7Interface<W>*>(this);
     }
 };
 
 template <int W>
-using CloudDirectInputKeyboard7 =
-    CloudDirectInputDevice7<CloudDirectInputKeyboardBase<W, DirectInputDevice7Interface<W>>>;
+using CloudDirectInputKeyboard7 = CloudDirectInputDevice7<CloudDirectInputKeyboardBase, W>;
 template <int W>
-using CloudDirectInputMouse7 = CloudDirectInputDevice7<CloudDirectInputMouseBase<W, DirectInputDevice7Interface<W>>>;
+using CloudDirectInputMouse7 = CloudDirectInputDevice7<CloudDirectInputMouseBase, W>;
 template <int W>
-using CloudDirectInputGamepad7 =
-    CloudDirectInputDevice7<CloudDirectInputGamepadBase<W, DirectInputDevice7Interface<W>>>;
+using CloudDirectInputGamepad7 = CloudDirectInputDevice7<CloudDirectInputGamepadBase, W>;
 
 }  // namespace tevra

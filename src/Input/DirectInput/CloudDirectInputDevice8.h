@@ -7,11 +7,9 @@
 
 namespace tevra {
 
-template <typename Kind>
-class CloudDirectInputDevice8 final : public Kind {
+template <template <typename, int, typename> class Kind, int W>
+class CloudDirectInputDevice8 final : public Kind<CloudDirectInputDevice8<Kind, W>, W, DirectInputDevice8Interface<W>> {
 public:
-    static constexpr int W = Kind::Width;
-
     HRESULT STDMETHODCALLTYPE BuildActionMap(ActionFormatRecord<W>*, DirectInputText<W>, DWORD) override
     {
         return Unsupported();
@@ -31,12 +29,10 @@ private:
 };
 
 template <int W>
-using CloudDirectInputKeyboard8 =
-    CloudDirectInputDevice8<CloudDirectInputKeyboardBase<W, DirectInputDevice8Interface<W>>>;
+using CloudDirectInputKeyboard8 = CloudDirectInputDevice8<CloudDirectInputKeyboardBase, W>;
 template <int W>
-using CloudDirectInputMouse8 = CloudDirectInputDevice8<CloudDirectInputMouseBase<W, DirectInputDevice8Interface<W>>>;
+using CloudDirectInputMouse8 = CloudDirectInputDevice8<CloudDirectInputMouseBase, W>;
 template <int W>
-using CloudDirectInputGamepad8 =
-    CloudDirectInputDevice8<CloudDirectInputGamepadBase<W, DirectInputDevice8Interface<W>>>;
+using CloudDirectInputGamepad8 = CloudDirectInputDevice8<CloudDirectInputGamepadBase, W>;
 
 }  // namespace tevra

@@ -6,8 +6,10 @@
 
 #include "Common/Utility/CloudAssert.h"
 #include "Input/DirectInput/BufferedDataRing.h"
+#include "Input/DirectInput/ComBase.h"
 #include "Input/DirectInput/DeviceDescription.h"
 #include "Input/DirectInput/DeviceProperties.h"
+#include "Input/DirectInput/DirectInputDevice.h"
 #include "Input/DirectInput/DirectInputInterfaces.h"
 #include "Input/DirectInput/StoredDataFormat.h"
 #include "Input/InputEvent.h"
@@ -20,33 +22,14 @@
 
 namespace tevra {
 
-template <int W, typename D>
-class CloudDirectInputDeviceBase : public com::BaseImpl<D> {
+template <typename Derived, int W, typename D>
+class CloudDirectInputDeviceBase : public com::BaseImpl<Derived, DirectInputDevice<W, D>> {
 public:
-    static constexpr int Width = W;
-    using Interface = D;
     using Instance = DeviceInstanceRecord<W>;
 
-    explicit CloudDirectInputDeviceBase(const DeviceDescription& description) : caps(description.caps)
-    {
-        instance.dwSize = sizeof(instance);
-        instance.guidInstance = description.guidInstance;
-        instance.guidProduct = description.guidProduct;
-        instance.dwDevType = description.caps.dwDevType;
-        CopyName(description.instanceName, instance.tszInstanceName);
-        CopyName(description.productName, instance.tszProductName);
-        instance.guidFFDriver = description.guidFFDriver;
-        instance.wUsagePage = description.usagePage;
-        instance.wUsage = description.usage;
-        caps.dwSize = sizeof(caps);
-        buffer.Reserve(description.initialBufferSize);
-    }
+    const Instance& InstanceRecord() const override { return instance; }
 
-    // The record that EnumDevices hands out; it never changes.
-    const Instance& InstanceRecord() const { return instance; }
-
-    // Takes one input record on the socket thread, stamped with its object's sequence number.
-    void OfferEventToDevice(const InputEvent& event, uint32_t sequence)
+    void OfferEventToDevice(const InputEvent& event, uint32_t sequence) override
     {
         ExclusiveSlimLock held(lock);
         if (!AcceptEvent(event) || buffer.Capacity() == 0) return;
@@ -174,6 +157,24 @@ public:
     }
 
 protected:
+    // For the device kinds, which pass their leaf class on as Derived.
+    explicit CloudDirectInputDeviceBase(  // NOLINT(bugprone-crtp-constructor-accessibility)
+        const DeviceDescription& description)
+        : caps(description.caps)
+    {
+        instance.dwSize = sizeof(instance);
+        instance.guidInstance = description.guidInstance;
+        instance.guidProduct = description.guidProduct;
+        instance.dwDevType = description.caps.dwDevType;
+        CopyName(description.instanceName, instance.tszInstanceName);
+        CopyName(description.productName, instance.tszProductName);
+        instance.guidFFDriver = description.guidFFDriver;
+        instance.wUsagePage = description.usagePage;
+        instance.wUsage = description.usage;
+        caps.dwSize = sizeof(caps);
+        buffer.Reserve(description.initialBufferSize);
+    }
+
     // Whether the device takes the record; a kind may change its state here.
     virtual bool AcceptEvent(const InputEvent&) { return false; }
     // Fills dwOfs and dwData of the item of a taken record; false for none.

@@ -9,11 +9,9 @@
 
 namespace tevra {
 
-template <int W, typename D>
-class CloudDirectInputGamepadBase : public CloudDirectInputDeviceBase<W, D> {
+template <typename Derived, int W, typename D>
+class CloudDirectInputGamepadBase : public CloudDirectInputDeviceBase<Derived, W, D> {
 public:
-    CloudDirectInputGamepadBase() : CloudDirectInputDeviceBase<W, D>(DescribeGamepad()) {}
-
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) override
     {
         ExclusiveSlimLock held(this->lock);
@@ -39,6 +37,11 @@ public:
     }
 
 protected:
+    CloudDirectInputGamepadBase()  // NOLINT(bugprone-crtp-constructor-accessibility)
+        : CloudDirectInputDeviceBase<Derived, W, D>(DescribeGamepad())
+    {
+    }
+
     // Called under the device's lock by the broadcast.
     bool AcceptEvent(const InputEvent& event) override
     {

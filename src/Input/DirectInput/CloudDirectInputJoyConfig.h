@@ -4,6 +4,7 @@
 // refused.
 
 #include "Common/Utility/CloudAssert.h"
+#include "Input/DirectInput/ComBase.h"
 #include "Input/DirectInput/DirectInputInterfaces.h"
 
 namespace tevra {

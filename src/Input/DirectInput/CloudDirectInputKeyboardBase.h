@@ -7,11 +7,9 @@
 
 namespace tevra {
 
-template <int W, typename D>
-class CloudDirectInputKeyboardBase : public CloudDirectInputDeviceBase<W, D> {
+template <typename Derived, int W, typename D>
+class CloudDirectInputKeyboardBase : public CloudDirectInputDeviceBase<Derived, W, D> {
 public:
-    CloudDirectInputKeyboardBase() : CloudDirectInputDeviceBase<W, D>(DescribeKeyboard()) {}
-
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) override
     {
         ExclusiveSlimLock held(this->lock);
@@ -19,6 +17,11 @@ public:
     }
 
 protected:
+    CloudDirectInputKeyboardBase()  // NOLINT(bugprone-crtp-constructor-accessibility)
+        : CloudDirectInputDeviceBase<Derived, W, D>(DescribeKeyboard())
+    {
+    }
+
     bool AcceptEvent(const InputEvent& event) override { return IsKeyboardEvent(event); }
     bool MakeBufferedItem(const InputEvent& event, DIDEVICEOBJECTDATA& item) override
     {

@@ -7,11 +7,9 @@
 
 namespace tevra {
 
-template <int W, typename D>
-class CloudDirectInputMouseBase : public CloudDirectInputDeviceBase<W, D> {
+template <typename Derived, int W, typename D>
+class CloudDirectInputMouseBase : public CloudDirectInputDeviceBase<Derived, W, D> {
 public:
-    CloudDirectInputMouseBase() : CloudDirectInputDeviceBase<W, D>(DescribeMouse()) {}
-
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) override
     {
         ExclusiveSlimLock held(this->lock);
@@ -19,6 +17,11 @@ public:
     }
 
 protected:
+    CloudDirectInputMouseBase()  // NOLINT(bugprone-crtp-constructor-accessibility)
+        : CloudDirectInputDeviceBase<Derived, W, D>(DescribeMouse())
+    {
+    }
+
     DeviceObjectTable GetObjectTable() const override { return MouseObjectTable(); }
 };
 

@@ -3,7 +3,6 @@
 // first reference, as the game's interface.
 
 #include "Common/Utility/CloudAssert.h"
-#include "Common/Utility/ComBase.h"
 
 #include <windows.h>
 
@@ -21,7 +20,7 @@ HRESULT CreateCloudDirectInput(void** object, IUnknown* outer)
         CLOUD_ASSERT_NONTERMINATING(nullptr);
         return CLASS_E_NOAGGREGATION;
     }
-    Microsoft::WRL::ComPtr<Object> made = com::Make<Object>();
+    Microsoft::WRL::ComPtr<Object> made = Object::Create();
     if (!made) return E_OUTOFMEMORY;
     *object = static_cast<typename Object::Interface*>(made.Detach());
     return S_OK;

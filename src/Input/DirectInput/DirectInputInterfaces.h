@@ -3,7 +3,7 @@
 // width W (0 ANSI, 1 wide) and the interface of its version; these aliases pick the types that differ between them.
 // The headers declare no uuid for the DirectInput interfaces, so their ids are named here.
 
-#include "Common/Utility/ComBase.h"
+#include "Common/Utility/ComObject.h"
 
 #include <windows.h>
 
@@ -78,7 +78,7 @@ const IID& DirectInputDevice1Id()
 
 #define TEVRA_DIRECTINPUT_INTERFACE_ID(Interface)                                                                      \
     template <>                                                                                                        \
-    struct tevra::com::InterfaceId<Interface> {                                                                        \
+    struct tevra::InterfaceId<Interface> {                                                                             \
         static const IID& Get()                                                                                        \
         {                                                                                                              \
             return IID_##Interface;                                                                                    \
