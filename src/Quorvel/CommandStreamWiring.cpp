@@ -3,6 +3,7 @@
 #include "Networking/ClientSession/ClientSessionSeams.h"
 #include "Networking/Transport/MessageMemory.h"
 #include "Rendering/CommandBuffer/CommandBufferPool.h"
+#include "Rendering/ProxyObjects/DeliverProxyReply.h"
 
 namespace tevra {
 
@@ -23,8 +24,10 @@ void FreeToPool(void* block)
 void WireCommandStream()
 {
     CloudTransportLayer::SetMessageAllocator({AllocateFromPool, FreeToPool});
-    // The proxies' reply routing, the local renderer and the launcher client plug in here as they arrive.
-    SetClientSessionSeams(ClientSessionSeams{});
+    // The local renderer and the launcher client plug in here as they arrive.
+    ClientSessionSeams seams;
+    seams.deliverProxyReply = DeliverProxyReply;
+    SetClientSessionSeams(seams);
 }
 
 }  // namespace tevra

@@ -22,6 +22,7 @@
 #include "Redirection/InstallRegistryRedirection.h"
 #include "Redirection/MarkerFiles.h"
 #include "Rendering/D3D9/ShaderCache/ShaderCache.h"
+#include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/LoadProperties.h"
@@ -171,8 +172,9 @@ bool TermDll()
     StopProfiling();
     DeleteLauncherClient();
     WSACleanup();
-    // The sender stops before the session goes; the handle table is destroyed between these two.
+    // The sender stops before the session goes, and the handle table closes between the two.
     DeleteClientSessionConnection();
+    CloudClientHandleTable::Destroy();
     ShutdownClientSession();
     WSACleanup();
     Term_CloudLog(false);

@@ -18,6 +18,19 @@ struct InterfaceId {
     static const IID& Get() { return __uuidof(Interface); }
 };
 
+// The interface of object that interfaceId names: IUnknown and FirstInterface give the first, the others their own
+// base; null for any other id. Also for COM classes that keep their reference count elsewhere.
+template <typename FirstInterface, typename... OtherInterfaces, typename Object>
+void* FindComInterface(Object* object, REFIID interfaceId)
+{
+    if (interfaceId == __uuidof(IUnknown) || interfaceId == InterfaceId<FirstInterface>::Get())
+        return static_cast<FirstInterface*>(object);
+    void* found = nullptr;
+    (void)((interfaceId == InterfaceId<OtherInterfaces>::Get() && (found = static_cast<OtherInterfaces*>(object))) ||
+           ...);
+    return found;
+}
+
 template <typename Derived, typename FirstInterface, typename... OtherInterfaces>
 class ComObject : public FirstInterface, public OtherInterfaces... {
 public:
@@ -46,7 +59,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interfaceId, void** object) override
     {
         if (!object) return E_POINTER;
-        *object = Find(interfaceId);
+        *object = FindComInterface<FirstInterface, OtherInterfaces...>(this, interfaceId);
         if (!*object) return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -60,16 +73,6 @@ protected:
     ComObject& operator=(const ComObject&) = delete;
 
 private:
-    void* Find(REFIID interfaceId)
-    {
-        if (interfaceId == __uuidof(IUnknown) || interfaceId == InterfaceId<FirstInterface>::Get())
-            return static_cast<FirstInterface*>(this);
-        void* found = nullptr;
-        (void)((interfaceId == InterfaceId<OtherInterfaces>::Get() && (found = static_cast<OtherInterfaces*>(this))) ||
-               ...);
-        return found;
-    }
-
     std::atomic<ULONG> references{1};
 };
 

@@ -201,6 +201,7 @@ bool CloudClientCommandBuffer::Flush(bool frameEnd)
     block = nullptr;
     capacity = 0;
     used.store(0, std::memory_order_relaxed);
+    finishedBlocks.fetch_add(1, std::memory_order_release);
 
     if (sender) {
         if (!sender->Enqueue(finished, length, frameEnd)) return false;

@@ -68,6 +68,10 @@ public:
     std::span<const std::byte> ReceivedBlock() const;
     void ReleaseReceived();
 
+    // Blocks closed so far; read it between BeginCommand and EndCommand. A command begun while it reads n is in the
+    // block that, once closed, makes it n + 1: so a writer can tell when a command's block has gone.
+    uint64_t FinishedBlocks() const { return finishedBlocks.load(std::memory_order_acquire); }
+
     CriticalSection& Lock() { return lock; }
     uint32_t Used() const { return used.load(std::memory_order_relaxed); }
     uint32_t DefaultBlockSize() const { return defaultBlockSize; }
@@ -92,6 +96,7 @@ private:
 
     // Read without the lock by FlushOpenBlock's first test, hence atomic; written only under `lock`.
     std::atomic<uint32_t> used{0};
+    std::atomic<uint64_t> finishedBlocks{0};
     uint32_t capacity = 0;
     void* block = nullptr;
     uint32_t lastCommand[CommandChannelCount];

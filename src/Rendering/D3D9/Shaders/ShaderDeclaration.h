@@ -12,8 +12,15 @@ struct ShaderDeclaration {
     uint32_t registerNumber;
     int32_t usage;           // a D3DDECLUSAGE value, -1 for none; samplers 14 unknown, 15 2D, 16 cube, 17 volume
     uint32_t componentType;  // vertex input signatures only: 1 unsigned, 2 signed, 3 float; else 0
+
+    // The usage index when declared, the register number when implied.
+    uint32_t Index() const { return packed & 0xFFFF; }
 };
 static_assert(sizeof(ShaderDeclaration) == 20);
+
+inline constexpr uint32_t ShaderComponentUInt = 1;
+inline constexpr uint32_t ShaderComponentSInt = 2;
+inline constexpr uint32_t ShaderComponentFloat = 3;
 
 // The ranges that a decoded record can hold; a record outside them did not come from the converter.
 constexpr int32_t ShaderDeclarationKindMin = -1;

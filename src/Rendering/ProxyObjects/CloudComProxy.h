@@ -1,0 +1,92 @@
+#pragma once
+// Reference counting and QueryInterface for every graphics proxy, kept in the proxy's 32-byte head. A class derives
+// from CloudTableProxy (placed in the handle table by CloudClientHandleTable::Create) or CloudGlobalProxy (made in
+// global memory with MakeGlobalProxy), naming its interface and the interfaces that it derives from: QueryInterface
+// answers those and IUnknown with the object itself, and leaves every other id to the class's QueryOtherInterface.
+
+#include "Common/Utility/ComObject.h"
+#include "Rendering/ProxyObjects/CloudClientHandleTable.h"
+#include "Rendering/ProxyObjects/CloudGlobalObject.h"
+#include "Rendering/ProxyObjects/CloudProxyBase.h"
+
+#include <unknwn.h>
+#include <wrl/client.h>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace tevra {
+
+enum class ProxyPlacement { Table, Global };
+
+namespace detail {
+struct TableElement {};
+}  // namespace detail
+
+template <typename Derived, CloudProxyType N, ProxyPlacement Placement, typename Interface, typename... BaseInterfaces>
+class CloudComProxy
+    : public Interface,
+      public CloudProxy<N>,
+      public std::conditional_t<Placement == ProxyPlacement::Global, CloudGlobalObject, detail::TableElement> {
+public:
+    ULONG STDMETHODCALLTYPE AddRef() override
+    {
+        return static_cast<ULONG>(this->refCount.fetch_add(1, std::memory_order_relaxed) + 1);
+    }
+
+    // The decrement's own result: once it reaches 0 another thread may already have reused the object.
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        static_assert(sizeof(Derived) == CloudProxyHeadSize, "a proxy is exactly the 32-byte head");
+        int32_t left = this->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left != 0) return static_cast<ULONG>(left);
+        this->MarkReleased();
+        if constexpr (Placement == ProxyPlacement::Table) {
+            CloudClientHandleTable::ElementReleased(this);
+        } else {
+            delete static_cast<Derived*>(this);
+        }
+        return 0;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interfaceId, void** object) override
+    {
+        if (!object) return E_POINTER;
+        if (void* found = FindComInterface<Interface, BaseInterfaces...>(static_cast<Interface*>(this), interfaceId)) {
+            AddRef();
+            *object = found;
+            return S_OK;
+        }
+        return static_cast<Derived*>(this)->QueryOtherInterface(interfaceId, object);
+    }
+
+    // The answer for an id outside the class's own interfaces; a class hides it with a public rule of its own.
+    HRESULT QueryOtherInterface(REFIID, void** object)
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+
+protected:
+    CloudComProxy() = default;
+    explicit CloudComProxy(std::unique_ptr<CloudProxyData> sideData) : CloudProxy<N>(std::move(sideData)) {}
+    ~CloudComProxy() = default;
+};
+
+template <typename Derived, CloudProxyType N, typename Interface, typename... BaseInterfaces>
+using CloudTableProxy = CloudComProxy<Derived, N, ProxyPlacement::Table, Interface, BaseInterfaces...>;
+
+template <typename Derived, CloudProxyType N, typename Interface, typename... BaseInterfaces>
+using CloudGlobalProxy = CloudComProxy<Derived, N, ProxyPlacement::Global, Interface, BaseInterfaces...>;
+
+// A new proxy outside the table, holding the first reference; null when global memory could not be had.
+template <typename T, typename... Arguments>
+Microsoft::WRL::ComPtr<T> MakeGlobalProxy(Arguments&&... arguments)
+{
+    Microsoft::WRL::ComPtr<T> proxy;
+    proxy.Attach(new T(std::forward<Arguments>(arguments)...));
+    return proxy;
+}
+
+}  // namespace tevra
