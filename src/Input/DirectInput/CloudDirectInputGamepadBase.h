@@ -46,7 +46,7 @@ protected:
     bool AcceptEvent(const InputEvent& event) override
     {
         if (!IsGamepadEvent(event)) return false;
-        axes.Convert(event.gamepad.pad);
+        axes.ConvertGamepadToJoystickState(event.gamepad.pad);
         return true;
     }
     void OnDataFormatSet(StoredDataFormat& format) override { NumberAnyInstanceEntries(format.Entries()); }

@@ -62,7 +62,7 @@ LONG GamepadAxisState::Axis(uint32_t axis) const
     return state.*AxisFields[axis];
 }
 
-void GamepadAxisState::Convert(const GamepadRecord& pad)
+void GamepadAxisState::ConvertGamepadToJoystickState(const GamepadRecord& pad)
 {
     // The sliders have no source: they read their centre.
     float normalised[AxisCount + SliderCount] = {

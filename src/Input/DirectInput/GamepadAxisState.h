@@ -22,7 +22,9 @@ public:
     // Centred axes and hats, no buttons, default ranges (0 to 65535) and dead zones (1000, a tenth).
     GamepadAxisState();
 
-    void Convert(const GamepadRecord& pad);
+    // Replaces the whole state from one pad: axes through their dead zone and range, the D-pad as the hat, the ten
+    // buttons in XInput's order.
+    void ConvertGamepadToJoystickState(const GamepadRecord& pad);
 
     const DIJOYSTATE& State() const { return state; }
     LONG Axis(uint32_t axis) const;  // axis below AxisCount

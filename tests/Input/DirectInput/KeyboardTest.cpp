@@ -92,6 +92,7 @@ TEST_F(Keyboard, KeyRecordsBecomeItemsAndTheBufferKeepsTheNewest)
 
     // Eight items fit; the first two of ten give way.
     std::vector<tevra::InputEvent> ten;
+    ten.reserve(10);
     for (int i = 0; i < 10; ++i) ten.push_back(KeyRecord(i % 2 == 0, '1' + i / 2));
     Dispatch(ten);
     items = Take(keyboard.Get(), 20);
@@ -162,6 +163,7 @@ TEST_F(Keyboard, TheBufferSizeIsCutTo32AndNeverShrinks)
     EXPECT_EQ(property.dwData, 32u);
 
     std::vector<tevra::InputEvent> ten;
+    ten.reserve(10);
     for (int i = 0; i < 10; ++i) ten.push_back(KeyRecord(i % 2 == 0, 'A' + i));
     Dispatch(ten);
     property.dwData = 4;
@@ -174,8 +176,7 @@ TEST_F(Keyboard, TheBufferSizeIsCutTo32AndNeverShrinks)
     EXPECT_EQ(items[3].dwOfs, DWORD{DIK_J});
 
     // Still 32: the four kept items left room for more.
-    std::vector<tevra::InputEvent> twenty;
-    for (int i = 0; i < 20; ++i) twenty.push_back(KeyRecord(true, 'A'));
+    std::vector<tevra::InputEvent> twenty(20, KeyRecord(true, 'A'));
     Dispatch(twenty);
     EXPECT_EQ(Take(keyboard.Get()).size(), 20u);
 }

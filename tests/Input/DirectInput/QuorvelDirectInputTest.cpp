@@ -121,14 +121,15 @@ TEST(QuorvelDirectInput, ThePlayersRecordsReachTheGamesDevices)
     tests::LiveChild child(options);
     auto listening = child.WaitForOutput(std::regex(R"(Game port listening on port (\d+))"));
     ASSERT_TRUE(listening);
+    uint16_t port = listening ? uint16_t(std::stoi((*listening)[1])) : 0;
     ASSERT_TRUE(child.WaitForOutput(std::regex("dinput ready")));
     peers::ScriptedPlayer player;
-    ASSERT_TRUE(player.Connect(uint16_t(std::stoi((*listening)[1]))));
+    ASSERT_TRUE(player.Connect(port));
 
     // Up, right and A with the left stick up and right; ten key records, Enter last.
     constexpr uint16_t UpRightA = 0x0001 | 0x0008 | 0x1000;
     std::vector<Bytes> first = {PadRecord(UpRightA, 32767, 32767)};
-    for (uint32_t key : {'A', 'B', 'C', 'D'}) {
+    for (unsigned char key : std::string("ABCD")) {
         first.push_back(Key(true, key));
         first.push_back(Key(false, key));
     }
@@ -149,17 +150,24 @@ TEST(QuorvelDirectInput, ThePlayersRecordsReachTheGamesDevices)
     // Both objects, one from each entry point, see every record; the eight newest key items stay buffered.
     for (const char* n : {"0", "1"}) {
         SCOPED_TRACE(n);
-        std::string object = std::string("dinput ") + n;
-        std::string read1 = object + " keys 0x00000000 28 30\n" + object +
-                            " items 0x00000000 48:80 48:00 46:80 46:00 32:80 32:00 30:80 28:80\n" + object +
-                            " gamepad 0x00000000 65535 0 4500 80\n";
-        std::string read2 = object + " keys 0x00000000 15 28 30\n" + object + " items 0x00000000 15:80\n" + object +
-                            " gamepad 0x00000000 32767 32767 4294967295 00\n";
-        std::string read3 = object + " keys 0x00000000 15 28 30 57\n" + object + " items 0x00000000 57:80\n" + object +
-                            " gamepad 0x00000000 36044 32767 4294967295 00\n";
-        EXPECT_TRUE(Has(result, read1)) << result.debugOutput;
-        EXPECT_TRUE(Has(result, read2));
-        EXPECT_TRUE(Has(result, read3));
+        // The lines that a read prints for this object.
+        auto lines = [&](std::initializer_list<const char*> texts) {
+            std::string all;
+            for (const char* text : texts) {
+                all += "dinput ";
+                all += n;
+                all += text;
+            }
+            return all;
+        };
+        EXPECT_TRUE(Has(result, lines({" keys 0x00000000 28 30\n",
+                                       " items 0x00000000 48:80 48:00 46:80 46:00 32:80 32:00 30:80 28:80\n",
+                                       " gamepad 0x00000000 65535 0 4500 80\n"})))
+            << result.debugOutput;
+        EXPECT_TRUE(Has(result, lines({" keys 0x00000000 15 28 30\n", " items 0x00000000 15:80\n",
+                                       " gamepad 0x00000000 32767 32767 4294967295 00\n"})));
+        EXPECT_TRUE(Has(result, lines({" keys 0x00000000 15 28 30 57\n", " items 0x00000000 57:80\n",
+                                       " gamepad 0x00000000 36044 32767 4294967295 00\n"})));
     }
 }
 
