@@ -1,7 +1,5 @@
 #include "Input/WinMMJoystick.h"
 
-#include "Common/Utility/CloudAssert.h"
-#include "Common/Utility/DebugPrint.h"
 #include "Input/ExportHook.h"
 #include "Input/JoystickMapping.h"
 #include "Input/VirtualInputState.h"
@@ -47,23 +45,6 @@ MMRESULT WINAPI PassJoyGetDevCapsW(UINT_PTR id, LPJOYCAPSW caps, UINT size)
     return RealJoyGetDevCapsW(id, caps, size);
 }
 
-template <typename Function>
-bool HookJoystickFunction(HMODULE winmm, const char* name, Function** slot, Function* replacement)
-{
-    switch (HookExport(winmm, name, slot, replacement)) {
-    case ExportHookResult::Hooked:
-        return true;
-    case ExportHookResult::NotFound:
-        DebugPrint("ERROR - Could not retrieve procedure address '%s'\n", name);
-        break;
-    case ExportHookResult::NotHooked:
-        DebugPrint("ERROR - Could not hook '%s'\n", name);
-        break;
-    }
-    CLOUD_ASSERT_NONTERMINATING(nullptr);
-    return false;
-}
-
 }  // namespace
 
 bool InstallWinMMHooks()
@@ -72,14 +53,14 @@ bool InstallWinMMHooks()
     HMODULE winmm = GetModuleHandleA("Winmm");
     if (!winmm) winmm = LoadLibraryA("Winmm");
     if (!winmm) return false;
-    return HookJoystickFunction(winmm, "joyGetPos", &RealJoyGetPos, &FakeJoyGetPos) &&
-           HookJoystickFunction(winmm, "joyGetPosEx", &RealJoyGetPosEx, &FakeJoyGetPosEx) &&
-           HookJoystickFunction(winmm, "joyGetThreshold", &RealJoyGetThreshold, &PassJoyGetThreshold) &&
-           HookJoystickFunction(winmm, "joyReleaseCapture", &RealJoyReleaseCapture, &PassJoyReleaseCapture) &&
-           HookJoystickFunction(winmm, "joySetCapture", &RealJoySetCapture, &PassJoySetCapture) &&
-           HookJoystickFunction(winmm, "joySetThreshold", &RealJoySetThreshold, &PassJoySetThreshold) &&
-           HookJoystickFunction(winmm, "joyGetDevCapsA", &RealJoyGetDevCapsA, &PassJoyGetDevCapsA) &&
-           HookJoystickFunction(winmm, "joyGetDevCapsW", &RealJoyGetDevCapsW, &PassJoyGetDevCapsW);
+    return HookExportOrReport(winmm, "joyGetPos", &RealJoyGetPos, &FakeJoyGetPos) &&
+           HookExportOrReport(winmm, "joyGetPosEx", &RealJoyGetPosEx, &FakeJoyGetPosEx) &&
+           HookExportOrReport(winmm, "joyGetThreshold", &RealJoyGetThreshold, &PassJoyGetThreshold) &&
+           HookExportOrReport(winmm, "joyReleaseCapture", &RealJoyReleaseCapture, &PassJoyReleaseCapture) &&
+           HookExportOrReport(winmm, "joySetCapture", &RealJoySetCapture, &PassJoySetCapture) &&
+           HookExportOrReport(winmm, "joySetThreshold", &RealJoySetThreshold, &PassJoySetThreshold) &&
+           HookExportOrReport(winmm, "joyGetDevCapsA", &RealJoyGetDevCapsA, &PassJoyGetDevCapsA) &&
+           HookExportOrReport(winmm, "joyGetDevCapsW", &RealJoyGetDevCapsW, &PassJoyGetDevCapsW);
 }
 
 MMRESULT WINAPI FakeJoyGetPos(UINT joystickId, LPJOYINFO info)

@@ -7,6 +7,8 @@
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/Strings.h"
 #include "Input/CursorRecordSink.h"
+#include "Input/DirectInput/DirectInputBroadcast.h"
+#include "Input/DirectInput/DirectInputHooks.h"
 #include "Input/FocusHooks.h"
 #include "Input/InitializeInput.h"
 #include "Input/InputDispatcher.h"
@@ -114,6 +116,9 @@ bool OstwinInitDll(HMODULE module)
     InstallFileRedirection();
 
     ConnectCursorToGamePort();
+    // The DirectInput emulation sits on top of the input emulation, which does not know it.
+    SetDirectInputHookInstaller(InstallDirectInputHooks);
+    SetDirectInputBroadcast(BroadcastDirectInputEvents);
     InitializeInput();
     FakeWindowAlwaysActive();
 

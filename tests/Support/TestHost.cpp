@@ -18,9 +18,13 @@
 //   cursorinfo     GetCursorInfo, printing its flags and position
 //   joy ID         joyGetPosEx for joystick ID with JOY_RETURNALL, printing the result and the record
 //   await NAME     wait until the test sets the named event NAME
+//   dinput8create NAME, cocreatedinput NAME, dinput COMMAND
+//                  the game's DirectInput, see TestHostDirectInput.h
 //
 // Arguments that begin with "-" are not steps: they stand for a game's own options, which the library may read from
 // the command line.
+
+#include "Support/TestHostDirectInput.h"
 
 #include <windows.h>
 
@@ -215,6 +219,9 @@ const std::map<std::wstring, Step>& Steps()
              if (!event || WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) Fail(L"cannot wait for " + name);
              CloseHandle(event);
          }},
+        {L"dinput8create", DirectInput8CreateStep},
+        {L"cocreatedinput", CoCreateDirectInputStep},
+        {L"dinput", DirectInputStep},
     };
     return steps;
 }

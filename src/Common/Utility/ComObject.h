@@ -2,7 +2,8 @@
 // Reference counting and QueryInterface for the program's own COM classes. A class derives from
 // ComObject<Derived, Interface...>, implements the interfaces' other methods and is made with Create, which hands
 // out the first reference. QueryInterface answers IUnknown and the listed interfaces; a class that must answer
-// differently (a wrapper that forwards it) overrides QueryInterface itself.
+// differently (a wrapper that forwards it) overrides QueryInterface itself. An interface whose header declares no
+// uuid names its id through a specialisation of InterfaceId.
 
 #include <unknwn.h>
 #include <wrl/client.h>
@@ -12,15 +13,21 @@
 
 namespace tevra {
 
+template <typename Interface>
+struct InterfaceId {
+    static const IID& Get() { return __uuidof(Interface); }
+};
+
 // The interface of object that interfaceId names: IUnknown and FirstInterface give the first, the others their own
 // base; null for any other id. Also for COM classes that keep their reference count elsewhere.
 template <typename FirstInterface, typename... OtherInterfaces, typename Object>
 void* FindComInterface(Object* object, REFIID interfaceId)
 {
-    if (interfaceId == __uuidof(IUnknown) || interfaceId == __uuidof(FirstInterface))
+    if (interfaceId == __uuidof(IUnknown) || interfaceId == InterfaceId<FirstInterface>::Get())
         return static_cast<FirstInterface*>(object);
     void* found = nullptr;
-    (void)((interfaceId == __uuidof(OtherInterfaces) && (found = static_cast<OtherInterfaces*>(object))) || ...);
+    (void)((interfaceId == InterfaceId<OtherInterfaces>::Get() && (found = static_cast<OtherInterfaces*>(object))) ||
+           ...);
     return found;
 }
 
