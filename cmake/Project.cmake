@@ -16,16 +16,20 @@ function(quorvel_library target)
 endfunction()
 
 # A test program: GoogleTest cases listed at test time under Wine, each with its label and time-out. SERIAL tests
-# run alone, for those that count what every process of the Wine prefix shares (named objects, processors).
+# run alone, for those that count what every process of the Wine prefix shares (named objects, processors); tests
+# with the same LOCK never run at the same time (windows they look for by caption, say).
 include(GoogleTest)
 function(quorvel_test target)
-    cmake_parse_arguments(arg "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(arg "SERIAL" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 60)
     endif()
     set(serial "")
     if(arg_SERIAL)
         set(serial RUN_SERIAL TRUE)
+    endif()
+    if(arg_LOCK)
+        list(APPEND serial RESOURCE_LOCK ${arg_LOCK})
     endif()
     add_executable(${target} ${arg_SOURCES})
     quorvel_settings(${target})
