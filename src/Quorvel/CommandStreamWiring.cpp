@@ -1,6 +1,8 @@
 #include "Quorvel/CommandStreamWiring.h"
 
 #include "Networking/ClientSession/ClientSessionSeams.h"
+#include "Networking/Launcher/LauncherClient.h"
+#include "Networking/Launcher/PropertyObserver.h"
 #include "Networking/Transport/MessageMemory.h"
 #include "Rendering/CommandBuffer/CommandBufferPool.h"
 #include "Rendering/ProxyObjects/DeliverProxyReply.h"
@@ -19,14 +21,39 @@ void FreeToPool(void* block)
     CommandBufferPool::Instance().Free(block);
 }
 
+// Hands the launcher's property changes to the game's session, which knows nothing of the launcher client.
+class SessionPropertyObserver : public CloudProperties::PropertyObserver {
+public:
+    void OnPropertyChanged(const char* dottedKey) override
+    {
+        if (PropertyChangedFunction told = callback) told(dottedKey);
+    }
+    PropertyChangedFunction callback = nullptr;
+};
+
+SessionPropertyObserver SessionObserver;
+
+bool WatchLauncherProperties(PropertyChangedFunction callback)
+{
+    SessionObserver.callback = callback;
+    return AddPropertyObserver(&SessionObserver);
+}
+
+void UnwatchLauncherProperties(PropertyChangedFunction)
+{
+    RemovePropertyObserver(&SessionObserver);
+}
+
 }  // namespace
 
 void WireCommandStream()
 {
     CloudTransportLayer::SetMessageAllocator({AllocateFromPool, FreeToPool});
-    // The local renderer and the launcher client plug in here as they arrive.
+    // The local renderer plugs in here when it arrives.
     ClientSessionSeams seams;
     seams.deliverProxyReply = DeliverProxyReply;
+    seams.watchLauncherProperties = WatchLauncherProperties;
+    seams.unwatchLauncherProperties = UnwatchLauncherProperties;
     SetClientSessionSeams(seams);
 }
 

@@ -108,21 +108,21 @@ Bytes BuildBlock(const std::vector<CommandSpec>& commands)
     long last[8];
     for (long& entry : last) entry = -1;
     for (size_t i = 0; i < commands.size(); ++i) {
-        const CommandSpec& spec = commands[i];
+        const CommandSpec& entry = commands[i];
         size_t offset = block.size() - 32;
-        size_t size = (8 + spec.record.size() + 3) & ~size_t(3);
-        if (last[spec.channel] < 0) {
-            PutU32(block, 4 * size_t(spec.channel), uint32_t(offset));
+        size_t size = (8 + entry.record.size() + 3) & ~size_t(3);
+        if (last[entry.channel] < 0) {
+            PutU32(block, 4 * size_t(entry.channel), uint32_t(offset));
         } else {
-            size_t earlier = 32 + size_t(last[spec.channel]);
-            uint32_t units = uint32_t((offset - size_t(last[spec.channel])) / 4);
+            size_t earlier = 32 + size_t(last[entry.channel]);
+            uint32_t units = uint32_t((offset - size_t(last[entry.channel])) / 4);
             PutU32(block, earlier + 4, (GetU32(block, earlier + 4) & 0x7F) | (units << 7));
         }
-        last[spec.channel] = long(offset);
+        last[entry.channel] = long(offset);
         bool final = i + 1 == commands.size();
-        AppendU32(block, uint32_t(size << 4) | (spec.channel << 2) | (final ? 2u : 0u) | 1u);
-        AppendU32(block, spec.fid & 0x7F);
-        block.insert(block.end(), spec.record.begin(), spec.record.end());
+        AppendU32(block, uint32_t(size << 4) | (entry.channel << 2) | (final ? 2u : 0u) | 1u);
+        AppendU32(block, entry.fid & 0x7F);
+        block.insert(block.end(), entry.record.begin(), entry.record.end());
         block.resize(32 + offset + size, 0);
     }
     return block;

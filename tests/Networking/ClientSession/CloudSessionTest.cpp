@@ -3,6 +3,7 @@
 
 #include "Common/Utility/Crc32cHash.h"
 #include "Networking/ClientSession/GameChild.h"
+#include "Peers/LauncherPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,36 @@ TEST(CloudSession, TheLoginFollowsTheUserId)
     ASSERT_EQ(blocks.size(), 1u);
     ASSERT_EQ(blocks[0].commands.size(), 2u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(blocks[0].commands[1].bytes.data()) + 8), "changed");
+}
+
+// The launcher's change of the user id reaches the session through the launcher client's observers.
+TEST(CloudSession, TheLauncherChangingTheUserIdSendsANewLogin)
+{
+    ScriptedRenderer renderer;
+    tests::LauncherPeer launcher;
+    auto game = Start(Game(renderer.Port(), {L"ProbeLayoutFrame", L"ProbeFlushUntilReplied"},
+                           {{"Cloud.Network.LauncherIP", "\"127.0.0.1\""},
+                            {"Cloud.Network.LauncherPort", std::to_string(launcher.Port())},
+                            {"Cloud.Session.LauncherTimeoutSec", "0"}}));
+    ASSERT_TRUE(launcher.Accept(std::chrono::seconds(20)));
+    ASSERT_TRUE(renderer.Accept());
+    ASSERT_TRUE(renderer.SendHandshake());
+    ASSERT_TRUE(renderer.WaitForMessages(1));
+    ASSERT_TRUE(launcher.SendByteByByte(
+        tests::LauncherPeer::Frame(R"({"method":"PropertyChanged","params":["Cloud.Session.UserId","xyz"]})")));
+    auto logins = [&] {
+        std::vector<std::string> ids;
+        for (const peers::Block& block : Blocks(renderer)) {
+            for (const peers::Command& command : block.commands) {
+                if (command.fid == 70) ids.emplace_back(reinterpret_cast<const char*>(command.bytes.data()) + 8);
+            }
+        }
+        return ids;
+    };
+    EXPECT_TRUE(peers::WaitUntil([&] { return logins().size() == 2; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(Release(renderer));
+    EXPECT_EQ(game.get().exitCode, 0u);
+    EXPECT_EQ(logins(), (std::vector<std::string>{"abc", "xyz"}));
 }
 
 // Two credits: two frame ends return, the third has sent its data and waits; each ping releases exactly one.

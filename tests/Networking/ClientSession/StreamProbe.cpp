@@ -188,6 +188,18 @@ extern "C" __declspec(dllexport) void ProbeAwaitRenderer()
     AwaitReplies();
 }
 
+// Sends whatever is written, again and again, until Probe.Replies replies have come: commands that another thread
+// writes (the launcher's login) leave without a frame of their own.
+extern "C" __declspec(dllexport) void ProbeFlushUntilReplied()
+{
+    int wanted = GetIntProperty("Probe.Replies", 1);
+    while (Replies.load() < wanted) {
+        if (!FlushCommandBuffer(false)) CLOUD_FATAL(L"Session closed. Exiting.");
+        ReceiveProxyReplies(false);
+        Sleep(5);
+    }
+}
+
 // Takes the replies that have already arrived, without waiting, as a query poll does.
 extern "C" __declspec(dllexport) void ProbePollReplies()
 {

@@ -59,10 +59,10 @@ struct Stream {
         auto sent = connection->Sent();
         EXPECT_FALSE(sent.empty());
         if (sent.empty()) return {};
-        auto message = peers::DecodeSessionMessage(sent.back().message);
+        peers::SessionMessage message = peers::DecodeSessionMessage(sent.back().message);
         peers::Block block = message.valid ? peers::ParseBlock(message.body) : peers::Block{};
         EXPECT_TRUE(block.valid);
-        return block.commands;
+        return block.valid ? block.commands : std::vector<peers::Command>{};
     }
 
     // The one command of the block that the last write went into.
