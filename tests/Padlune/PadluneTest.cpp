@@ -184,10 +184,13 @@ public:
         : thread([this, caption] {
               auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
               while (!stop && std::chrono::steady_clock::now() < deadline) {
+                  // The box's window appears before its text does: close it once the text is there.
                   if (HWND box = FindWindowW(nullptr, caption)) {
                       EnumChildWindows(box, &TakeText, reinterpret_cast<LPARAM>(&text));
-                      PostMessageW(box, WM_COMMAND, IDOK, 0);
-                      return;
+                      if (!text.empty()) {
+                          PostMessageW(box, WM_COMMAND, IDOK, 0);
+                          return;
+                      }
                   }
                   Sleep(10);
               }
