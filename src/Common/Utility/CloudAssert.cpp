@@ -53,10 +53,15 @@ void CloudAssertContext::Log() const
 bool CloudAssertHandler(const wchar_t* sourceFile, int line, bool terminate, const wchar_t* format, ...)
 {
     // One terminating report at a time: a second one waits to be ended with the process. Two threads logging their
-    // way out at once could leave the logging lock to a thread that the exit kills, and detach would wait for it.
-    static std::atomic<bool> terminating{false};
-    if (terminate && terminating.exchange(true)) {
-        for (;;) Sleep(INFINITE);
+    // way out at once could leave the logging lock to a thread that the exit kills, and detach would wait for it. A
+    // report that the ending thread itself makes (from detach) goes on, since nothing else would end the process.
+    static std::atomic<DWORD> terminatingThread{0};
+    if (terminate) {
+        DWORD expected = 0;
+        DWORD self = GetCurrentThreadId();
+        if (!terminatingThread.compare_exchange_strong(expected, self) && expected != self) {
+            for (;;) Sleep(INFINITE);
+        }
     }
     va_list arguments;
     va_start(arguments, format);
