@@ -1,0 +1,1 @@
+#include "Rendering/DXGI/DXGISwapChainProxy.h"
