@@ -1,0 +1,84 @@
+#include "Rendering/D3D11/D3D11GameRun.h"
+
+#include "Networking/ClientSession/GameChild.h"
+#include "Support/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace tests::d3d11 {
+
+std::vector<Found> GameRun::CommandsOf(uint32_t fid) const
+{
+    std::vector<Found> found;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        for (const peers::Command& command : blocks[i].commands) {
+            if (command.fid == fid) found.push_back({i, command});
+        }
+    }
+    return found;
+}
+
+namespace {
+
+size_t PresentsIn(const std::vector<peers::Block>& blocks)
+{
+    size_t count = 0;
+    for (const peers::Block& block : blocks) {
+        for (const peers::Command& command : block.commands) count += command.fid == 36;
+    }
+    return count;
+}
+
+std::vector<peers::Block> ParseMessages(peers::ScriptedRenderer& renderer)
+{
+    std::vector<peers::Block> blocks;
+    for (const peers::Frame& frame : renderer.Messages()) {
+        peers::SessionMessage message = peers::DecodeSessionMessage(frame.payload);
+        if (!message.valid) continue;
+        peers::Block block = peers::ParseBlock(message.body);
+        if (block.valid) blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+}  // namespace
+
+GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<std::string, std::string>& extra,
+                const std::vector<uint64_t>& hashes)
+{
+    peers::ScriptedRenderer renderer;
+    renderer.SetPromptPings(true);
+    ChildOptions options = game::Game(renderer.Port(), {}, extra);
+    std::wstring event = L"D3D11GameDone" + std::to_wstring(GetCurrentProcessId()) + scenario;
+    options.program = BinDir() / L"D3D11Game.exe";
+    options.arguments = {scenario, event};
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    auto game = game::Start(options);
+
+    GameRun run;
+    if (renderer.Accept() && renderer.SendHandshake(hashes)) {
+        // The blocks arrive as the game presents; it waits for this event before it ends.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (PresentsIn(ParseMessages(renderer)) < presents && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    SetEvent(done);
+    run.result = game.get();
+    CloseHandle(done);
+    run.blocks = ParseMessages(renderer);
+    EXPECT_GE(PresentsIn(run.blocks), presents) << run.result.debugOutput;
+    std::istringstream lines(run.result.debugOutput);
+    for (std::string line; std::getline(lines, line);) {
+        size_t colon = line.find(": ");
+        if (colon != std::string::npos) run.answers[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return run;
+}
+
+}  // namespace tests::d3d11

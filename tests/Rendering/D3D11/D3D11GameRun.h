@@ -1,0 +1,34 @@
+#pragma once
+// Runs the stand-in Direct3D 11 game against a scripted renderer: the game's session goes to the renderer on
+// loopback, and the game is let go once the renderer holds the blocks that the test needs.
+
+#include "Peers/ScriptedRenderer.h"
+#include "Support/ChildProcess.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tests::d3d11 {
+
+// The game's blocks, in order, with each command's block index.
+struct Found {
+    size_t block;
+    peers::Command command;
+};
+
+struct GameRun {
+    ChildResult result;
+    std::vector<peers::Block> blocks;
+    std::map<std::string, std::string> answers;  // the game's "key: value" lines
+
+    std::vector<Found> CommandsOf(uint32_t fid) const;
+};
+
+// Runs SCENARIO with extra properties; the renderer answers the session with a handshake announcing hashes, and the
+// game ends once the renderer has received presents present commands (or a block for which ready says so).
+GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<std::string, std::string>& extra = {},
+                const std::vector<uint64_t>& hashes = {});
+
+}  // namespace tests::d3d11
