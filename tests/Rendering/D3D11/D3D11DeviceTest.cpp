@@ -234,4 +234,61 @@ TEST(D3D11Device, ReleasesTravelOnceAFrameAndTheDeviceLivesWhileAnythingHoldsIt)
     EXPECT_EQ(Words(devices[0].command, 8, 3), (std::vector<uint32_t>{26606, 1, 26607}));
 }
 
+peers::CommandSpec Reply(uint32_t key, uint32_t handle, uint32_t subresource, uint32_t mode, uint32_t units,
+                         uint32_t dataSize, const peers::Bytes& payload)
+{
+    return {68, 3, peers::ReplyRecord(key, handle, subresource, mode, units, dataSize, payload)};
+}
+
+// A read-back waits for the reply of its own resource: replies with another key or for a resource that waits for
+// nothing are dropped, and one that breaks the rules (a subresource past the table, a size that is not the
+// resource's, a unit past the buffer) or a closed session ends the game with "Session closed. Exiting.", never with
+// an access violation or a wait for ever.
+TEST(D3D11Device, ReadBackRepliesAreCheckedBeforeTheyAreStored)
+{
+    const uint32_t buffer = 26005, texture = 26006;
+    peers::Bytes contents = Pattern(64, 3), pixels = Pattern(512, 11);
+    peers::Bytes wildIndex = {0, 0, 0, 0, 0xE8, 0x03, 0, 0, 1, 2, 3, 4};  // no tail, unit 1000 of 16, its bytes
+    struct Case {
+        const char* name;
+        std::vector<peers::CommandSpec> bufferReplies;  // sent for the buffer's map; empty closes the connection
+        std::vector<peers::CommandSpec> textureReplies;
+        bool ends;
+    } cases[] = {
+        {"good",
+         {Reply(77, buffer, 0, 1, 64, 64, contents), Reply(0, texture, 0, 0, 512, 512, pixels),
+          Reply(0, buffer, 0, 1, 64, 64, contents)},
+         {Reply(0, texture, 0, 0, 512, 512, pixels)},
+         false},
+        {"subresource 99", {Reply(0, buffer, 0, 1, 64, 64, contents)}, {Reply(0, texture, 99, 0, 512, 512, pixels)},
+         true},
+        {"oversized", {Reply(0, buffer, 0, 1, 64, 1u << 30, contents)}, {}, true},
+        {"short texture", {Reply(0, buffer, 0, 1, 64, 64, contents)}, {Reply(0, texture, 0, 0, 512, 512, {1, 2})},
+         true},
+        {"wild unit", {Reply(0, buffer, 0, 4, 1, 64, wildIndex)}, {}, true},
+        {"closed", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        GameRun run = RunGame(L"read-back", 0, {}, {}, [&](peers::ScriptedRenderer& renderer) {
+            if (!tests::d3d11::WaitForCommands(renderer, 42, 1)) return;
+            if (c.bufferReplies.empty()) return renderer.Close();
+            renderer.SendBody(peers::BuildBlock(c.bufferReplies));
+            if (!c.textureReplies.empty() && tests::d3d11::WaitForCommands(renderer, 42, 2))
+                renderer.SendBody(peers::BuildBlock(c.textureReplies));
+        });
+        const std::string& out = run.result.debugOutput;
+        EXPECT_FALSE(run.result.timedOut) << c.name;
+        if (!c.ends) {
+            EXPECT_EQ(run.result.exitCode, 0u) << c.name << out;
+            EXPECT_EQ(run.result.reports, 0) << c.name << out;
+            EXPECT_EQ(run.answers["buffer read"], "00000000 3 10 181 188") << c.name;
+            EXPECT_EQ(run.answers["texture read"], "00000000 pitch=128,512 11 244") << c.name;
+            continue;
+        }
+        EXPECT_EQ(run.result.exitCode, 0xFFFFFFFFu) << c.name << out;
+        EXPECT_NE(out.find("Session closed. Exiting."), std::string::npos) << c.name << out;
+        EXPECT_EQ(out.find("texture read"), std::string::npos) << c.name << out;
+    }
+}
+
 }  // namespace

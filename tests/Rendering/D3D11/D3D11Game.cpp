@@ -423,6 +423,33 @@ void Lifetime()
                                                                           nullptr, 0, 0, &second, nullptr, nullptr)));
 }
 
+// Read-backs of a staging buffer and a staging texture, whose replies the test scripts.
+void ReadBack()
+{
+    Device made = MakeDevice();
+    if (!made.device) return;
+    D3D11_BUFFER_DESC bufferDesc{64, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0, 0};
+    ComPtr<ID3D11Buffer> buffer;
+    made.device->CreateBuffer(&bufferDesc, nullptr, &buffer);
+    D3D11_TEXTURE2D_DESC textureDesc = Texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
+    textureDesc.Usage = D3D11_USAGE_STAGING;
+    textureDesc.BindFlags = 0;
+    textureDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ComPtr<ID3D11Texture2D> texture;
+    made.device->CreateTexture2D(&textureDesc, nullptr, &texture);
+
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    HRESULT hr = made.context->Map(buffer.Get(), 0, D3D11_MAP_READ, 0, &mapped);
+    const auto* bytes = static_cast<const uint8_t*>(mapped.pData);
+    Print("buffer read: %08x %u %u %u %u", Hr(hr), bytes[0], bytes[1], bytes[62], bytes[63]);
+    made.context->Unmap(buffer.Get(), 0);
+    hr = made.context->Map(texture.Get(), 0, D3D11_MAP_READ, 0, &mapped);
+    bytes = static_cast<const uint8_t*>(mapped.pData);
+    Print("texture read: %08x pitch=%u,%u %u %u", Hr(hr), mapped.RowPitch, mapped.DepthPitch, bytes[0],
+          bytes[3 * 128 + 15]);
+    made.context->Unmap(texture.Get(), 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -435,6 +462,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"creations") Creations();
     if (scenario == L"answers") Answers();
     if (scenario == L"lifetime") Lifetime();
+    if (scenario == L"read-back") ReadBack();
     Print("done");
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     WaitForSingleObject(event, 20000);

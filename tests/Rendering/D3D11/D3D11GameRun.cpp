@@ -26,11 +26,11 @@ std::vector<Found> GameRun::CommandsOf(uint32_t fid) const
 
 namespace {
 
-size_t PresentsIn(const std::vector<peers::Block>& blocks)
+size_t CountIn(const std::vector<peers::Block>& blocks, uint32_t fid)
 {
     size_t count = 0;
     for (const peers::Block& block : blocks) {
-        for (const peers::Command& command : block.commands) count += command.fid == 36;
+        for (const peers::Command& command : block.commands) count += command.fid == fid;
     }
     return count;
 }
@@ -49,8 +49,18 @@ std::vector<peers::Block> ParseMessages(peers::ScriptedRenderer& renderer)
 
 }  // namespace
 
+bool WaitForCommands(peers::ScriptedRenderer& renderer, uint32_t fid, size_t count)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CountIn(ParseMessages(renderer), fid) < count) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<std::string, std::string>& extra,
-                const std::vector<uint64_t>& hashes)
+                const std::vector<uint64_t>& hashes, const RendererScript& script)
 {
     peers::ScriptedRenderer renderer;
     renderer.SetPromptPings(true);
@@ -63,16 +73,15 @@ GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<st
 
     GameRun run;
     if (renderer.Accept() && renderer.SendHandshake(hashes)) {
+        if (script) script(renderer);
         // The blocks arrive as the game presents; it waits for this event before it ends.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (PresentsIn(ParseMessages(renderer)) < presents && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitForCommands(renderer, 36, presents);
     }
     SetEvent(done);
     run.result = game.get();
     CloseHandle(done);
     run.blocks = ParseMessages(renderer);
-    EXPECT_GE(PresentsIn(run.blocks), presents) << run.result.debugOutput;
+    EXPECT_GE(CountIn(run.blocks, 36), presents) << run.result.debugOutput;
     std::istringstream lines(run.result.debugOutput);
     for (std::string line; std::getline(lines, line);) {
         size_t colon = line.find(": ");

@@ -26,9 +26,15 @@ struct GameRun {
     std::vector<Found> CommandsOf(uint32_t fid) const;
 };
 
-// Runs SCENARIO with extra properties; the renderer answers the session with a handshake announcing hashes, and the
-// game ends once the renderer has received presents present commands (or a block for which ready says so).
+// What the renderer does once the session is up, before it waits for the presents.
+using RendererScript = std::function<void(peers::ScriptedRenderer&)>;
+
+// Runs SCENARIO with extra properties; the renderer answers the session with a handshake announcing hashes, runs
+// script, and lets the game end once it has received presents present commands.
 GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<std::string, std::string>& extra = {},
-                const std::vector<uint64_t>& hashes = {});
+                const std::vector<uint64_t>& hashes = {}, const RendererScript& script = {});
+
+// Waits until the renderer has received count commands of fid; false when they did not come in time.
+bool WaitForCommands(peers::ScriptedRenderer& renderer, uint32_t fid, size_t count);
 
 }  // namespace tests::d3d11
