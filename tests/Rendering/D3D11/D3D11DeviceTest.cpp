@@ -1,6 +1,7 @@
 // The device, its objects and the swap chain through the built library in a stand-in game, against the scripted
 // renderer, which reads every record with the peers' own code.
 
+#include "Common/Utility/Crc32cHash.h"
 #include "Rendering/D3D11/D3D11GameRun.h"
 
 #include <gtest/gtest.h>
@@ -260,10 +261,14 @@ TEST(D3D11Device, ReadBackRepliesAreCheckedBeforeTheyAreStored)
           Reply(0, buffer, 0, 1, 64, 64, contents)},
          {Reply(0, texture, 0, 0, 512, 512, pixels)},
          false},
-        {"subresource 99", {Reply(0, buffer, 0, 1, 64, 64, contents)}, {Reply(0, texture, 99, 0, 512, 512, pixels)},
+        {"subresource 99",
+         {Reply(0, buffer, 0, 1, 64, 64, contents)},
+         {Reply(0, texture, 99, 0, 512, 512, pixels)},
          true},
         {"oversized", {Reply(0, buffer, 0, 1, 64, 1u << 30, contents)}, {}, true},
-        {"short texture", {Reply(0, buffer, 0, 1, 64, 64, contents)}, {Reply(0, texture, 0, 0, 512, 512, {1, 2})},
+        {"short texture",
+         {Reply(0, buffer, 0, 1, 64, 64, contents)},
+         {Reply(0, texture, 0, 0, 512, 512, {1, 2})},
          true},
         {"wild unit", {Reply(0, buffer, 0, 4, 1, 64, wildIndex)}, {}, true},
         {"closed", {}, {}, true},
@@ -288,6 +293,37 @@ TEST(D3D11Device, ReadBackRepliesAreCheckedBeforeTheyAreStored)
         EXPECT_EQ(run.result.exitCode, 0xFFFFFFFFu) << c.name << out;
         EXPECT_NE(out.find("Session closed. Exiting."), std::string::npos) << c.name << out;
         EXPECT_EQ(out.find("texture read"), std::string::npos) << c.name << out;
+    }
+}
+
+// Outside local operation a payload of 512 KiB or more travels as a file-cache command, whole the first time and
+// by its hash alone once the renderer has announced that it holds it; in local operation it travels as written.
+TEST(D3D11Device, LargeInitialDataTravelsByItsHashWhenTheRendererHoldsIt)
+{
+    peers::Bytes pixels = Pattern(512 * 512 * 4, 5);
+    uint64_t announced = tevra::Crc32cHash64(pixels.data(), pixels.size());
+    for (bool cloud : {true, false}) {
+        std::map<std::string, std::string> extra;
+        if (cloud) extra["Mode"] = "\"cloud\"";
+        GameRun run = RunGame(L"initial-data", 1, extra, {announced});
+        ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+        auto wrapped = run.CommandsOf(72);
+        auto plain = run.CommandsOf(13);
+        if (!cloud) {
+            EXPECT_TRUE(wrapped.empty());
+            ASSERT_EQ(plain.size(), 2u);
+            EXPECT_EQ(plain[0].command.size, 28u + 1048576);
+            continue;
+        }
+        ASSERT_EQ(wrapped.size(), 2u);
+        EXPECT_TRUE(plain.empty());
+        // The announced payload is left out: the record and the wrapped command's 28-byte fixed part.
+        EXPECT_EQ(wrapped[0].command.size, 56u);
+        EXPECT_EQ(wrapped[0].command.channel, 4u);
+        EXPECT_EQ(peers::GetU64(wrapped[0].command.bytes, 8), announced);
+        EXPECT_EQ(Words(wrapped[0].command, 16, 3), (std::vector<uint32_t>{28, 1048576, 0}));
+        EXPECT_EQ(wrapped[1].command.size, 56u + 1048576);
+        EXPECT_EQ(Words(wrapped[1].command, 16, 3), (std::vector<uint32_t>{28, 1048576, 1048576}));
     }
 }
 

@@ -126,7 +126,8 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
 // The first frame, then a second swap chain through the factory for a window a little larger than 720p.
 void FirstFrame()
 {
-    Device made = MakeDevice();
+    // A size of 0 is the window's client size.
+    Device made = MakeDevice(0, 0);
     if (!made.context) return;
     made.context->Draw(3, 0);
     made.swapChain->Present(0, DXGI_PRESENT_TEST);
@@ -450,6 +451,21 @@ void ReadBack()
     made.context->Unmap(texture.Get(), 0);
 }
 
+// Two textures with 1 MiB of initial data each.
+void InitialData()
+{
+    Device made = MakeDevice();
+    if (!made.device) return;
+    std::vector<uint8_t> pixels = Pattern(512 * 512 * 4, 5);
+    D3D11_TEXTURE2D_DESC desc = Texture2D(512, 512, DXGI_FORMAT_R8G8B8A8_UNORM);
+    D3D11_SUBRESOURCE_DATA data{pixels.data(), 512 * 4, 0};
+    ComPtr<ID3D11Texture2D> first, second;
+    made.device->CreateTexture2D(&desc, &data, &first);
+    pixels[0] ^= 1;
+    made.device->CreateTexture2D(&desc, &data, &second);
+    made.swapChain->Present(0, 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -463,6 +479,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"answers") Answers();
     if (scenario == L"lifetime") Lifetime();
     if (scenario == L"read-back") ReadBack();
+    if (scenario == L"initial-data") InitialData();
     Print("done");
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     WaitForSingleObject(event, 20000);
