@@ -13,13 +13,13 @@
 namespace {
 
 using peers::GetU32;
-using tests::d3d11::Found;
 using tests::d3d11::GameRun;
 using tests::d3d11::RunGame;
 
 std::vector<uint32_t> Words(const peers::Command& command, size_t from, size_t count)
 {
     std::vector<uint32_t> words;
+    words.reserve(count);
     for (size_t i = 0; i < count; ++i) words.push_back(GetU32(command.bytes, from + 4 * i));
     return words;
 }

@@ -11,6 +11,7 @@
 #include <dxgi.h>
 #include <wrl/client.h>
 
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +53,7 @@ unsigned Hr(HRESULT hr)
 template <typename Function>
 Function Export(const char* name)
 {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(Library, name)));
+    return std::bit_cast<Function>(GetProcAddress(Library, name));
 }
 
 // A window whose client area is width x height.
