@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,44 @@ TEST(D3D11Device, LargeInitialDataTravelsByItsHashWhenTheRendererHoldsIt)
         EXPECT_EQ(wrapped[1].command.size, 56u + 1048576);
         EXPECT_EQ(Words(wrapped[1].command, 16, 3), (std::vector<uint32_t>{28, 1048576, 1048576}));
     }
+}
+
+// With 64 private handles, two threads that make 18 objects a frame between them never find the table exhausted: each
+// released handle comes back once the block that announced it (or a query's own release) has left, and no handle is
+// created twice while it lives.
+TEST(D3D11Device, HandlesComeBackInTimeWhenThreadsMakeAndReleaseObjectsEveryFrame)
+{
+    GameRun run = RunGame(L"threads", 60, {{"Cloud.HandleTable.NumberOfPrivateElements", "64"}});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    EXPECT_EQ(run.answers["threads"], "done");
+    std::map<uint32_t, size_t> releasedIn;  // handle -> the block that last released it
+    std::set<uint32_t> live;
+    for (size_t block = 0; block < run.blocks.size(); ++block) {
+        for (const peers::Command& command : run.blocks[block].commands) {
+            uint32_t fid = command.fid;
+            if (fid == 11 || fid == 26) {
+                uint32_t handle = GetU32(command.bytes, 12);
+                EXPECT_TRUE(live.insert(handle).second) << "created twice: " << handle;
+                auto released = releasedIn.find(handle);
+                if (released != releasedIn.end()) {
+                    EXPECT_LT(released->second, block) << handle;
+                }
+                EXPECT_GE(handle, 26001u);
+                EXPECT_LE(handle, 26064u);
+            } else if (fid == 48) {
+                live.erase(GetU32(command.bytes, 8));
+                releasedIn[GetU32(command.bytes, 8)] = block;
+            } else if (fid == 44) {
+                for (uint32_t handle : Words(command, 12, GetU32(command.bytes, 8))) {
+                    live.erase(handle);
+                    releasedIn[handle] = block;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(run.CommandsOf(11).size(), 60u * 16);
+    EXPECT_EQ(run.CommandsOf(48).size(), 60u * 2);
 }
 
 }  // namespace

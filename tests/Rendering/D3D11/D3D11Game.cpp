@@ -12,11 +12,14 @@
 #include <wrl/client.h>
 
 #include <bit>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -467,6 +470,57 @@ void InitialData()
     made.swapChain->Present(0, 0);
 }
 
+// Two threads that make, bind and release buffers and queries each frame while the main thread presents: with a small
+// table, handles must come back in time and never twice.
+void Threads()
+{
+    Device made = MakeDevice();
+    if (!made.device) return;
+    constexpr int Frames = 60;
+    std::mutex lock;  // guards the context, as a game's own lock would, and the counts
+    std::condition_variable changed;
+    int frame = 0, done = 0;
+    auto work = [&]() {
+        D3D11_BUFFER_DESC desc{16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+        D3D11_QUERY_DESC queryDesc{D3D11_QUERY_OCCLUSION, 0};
+        for (int round = 0; round < Frames; ++round) {
+            {
+                ComPtr<ID3D11Buffer> buffers[8];
+                ID3D11Buffer* raw[8] = {};
+                for (int i = 0; i < 8; ++i) {
+                    made.device->CreateBuffer(&desc, nullptr, &buffers[i]);
+                    raw[i] = buffers[i].Get();
+                }
+                ComPtr<ID3D11Query> query;
+                made.device->CreateQuery(&queryDesc, &query);
+                std::unique_lock<std::mutex> held(lock);
+                made.context->VSSetConstantBuffers(0, 8, raw);
+                made.context->Begin(query.Get());
+                made.context->End(query.Get());
+                made.context->ClearState();
+            }
+            std::unique_lock<std::mutex> held(lock);
+            ++done;
+            changed.notify_all();
+            changed.wait(held, [&] { return frame > round; });
+        }
+    };
+    std::thread first(work), second(work);
+    for (int round = 0; round < Frames; ++round) {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] { return done == 2 * (round + 1); });
+        }
+        made.swapChain->Present(0, 0);
+        std::unique_lock<std::mutex> held(lock);
+        ++frame;
+        changed.notify_all();
+    }
+    first.join();
+    second.join();
+    Print("threads: done");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -481,6 +535,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"lifetime") Lifetime();
     if (scenario == L"read-back") ReadBack();
     if (scenario == L"initial-data") InitialData();
+    if (scenario == L"threads") Threads();
     Print("done");
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     WaitForSingleObject(event, 20000);
