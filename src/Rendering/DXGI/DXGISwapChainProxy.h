@@ -7,6 +7,7 @@
 // The first swap chain's window becomes the game window. The swap chain knows neither the input emulation nor the
 // game port: start-up connects them through SwapChainConnections.
 
+#include "Rendering/CommandBuffer/Records/SwapChainRecords.h"
 #include "Rendering/ProxyObjects/CloudComProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture2DProxy.h"
 
@@ -26,6 +27,9 @@ struct SwapChainConnections {
     uint32_t (*takePendingMeasure)() = nullptr;
 };
 void ConnectSwapChains(const SwapChainConnections& connections);
+
+// The description as the creation records carry it: field by field, without the window.
+SwapChainDescFields SwapChainDescFieldsOf(const DXGI_SWAP_CHAIN_DESC& desc);
 
 class DXGISwapChainProxyData final : public CloudProxyData {
 public:
