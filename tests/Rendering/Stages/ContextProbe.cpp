@@ -441,3 +441,91 @@ extern "C" __declspec(dllexport) void ProbeLifetime()
     other.join();
     Print("lifetime done\n");
 }
+
+// Texture maps: the shadow's pitches, raw and BC3 payloads, two subresources open at once, refused maps.
+extern "C" __declspec(dllexport) void ProbeTextureMaps()
+{
+    Device device;
+    ID3D11DeviceContext* context = device.context.Get();
+    auto write = [&](uint32_t width, uint32_t height, uint32_t mips, uint32_t step) {
+        D3D11_TEXTURE2D_DESC desc = {width,
+                                     height,
+                                     mips,
+                                     1,
+                                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                                     {1, 0},
+                                     D3D11_USAGE_DYNAMIC,
+                                     D3D11_BIND_SHADER_RESOURCE,
+                                     D3D11_CPU_ACCESS_WRITE,
+                                     0};
+        HRESULT result = S_OK;
+        ComPtr<ID3D11Texture2D> texture = CloudClientHandleTable::Create<D3D11Texture2DProxy>(
+            nullptr, D3D11Texture2DProxyData::Create(desc, nullptr, &result));
+        Mark(context, step);
+        D3D11_MAPPED_SUBRESOURCE levels[2] = {};
+        for (uint32_t level = 0; level < mips; ++level) {
+            HRESULT hr = context->Map(texture.Get(), level, D3D11_MAP_WRITE_DISCARD, 0, &levels[level]);
+            Print("map %u.%u: %08lx %u %u\n", step, level, hr, levels[level].RowPitch, levels[level].DepthPitch);
+            std::memset(levels[level].pData, 0x40 + level, levels[level].DepthPitch);
+        }
+        for (uint32_t level = mips; level-- > 0;) context->Unmap(texture.Get(), level);
+        return texture;
+    };
+    write(100, 100, 1, 1);
+    write(512, 512, 1, 2);
+    write(100, 512, 1, 3);
+    write(512, 514, 1, 4);
+    auto two = write(64, 64, 2, 5);
+    Mark(context, 6);
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    Print("refused: %08lx %08lx\n", context->Map(two.Get(), 99, D3D11_MAP_WRITE_DISCARD, 0, &mapped),
+          context->Map(Texture(8, 8).Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    context->Unmap(two.Get(), 0);  // not mapped: nothing
+    Mark(context, 7);
+    Send();
+}
+
+// Deferred maps, a depth view over a sampled texture, and a list executed on another deferred context.
+extern "C" __declspec(dllexport) void ProbeDeferredMaps()
+{
+    Device device;
+    ID3D11DeviceContext* context = device.context.Get();
+    auto dynamic = Buffer(256, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    ComPtr<ID3D11DeviceContext> first = device.Deferred();
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    first->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+    std::memset(mapped.pData, 0x5A, 256);
+    first->Unmap(dynamic.Get(), 0);
+    first->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+    Print("no overwrite starts with: %u\n", static_cast<uint8_t*>(mapped.pData)[200]);
+    std::memset(mapped.pData, 0x01, 16);
+    first->Unmap(dynamic.Get(), 0);
+    first->Draw(5, 77);
+    ComPtr<ID3D11CommandList> inner;
+    first->FinishCommandList(FALSE, &inner);
+
+    ComPtr<ID3D11DeviceContext> second = device.Deferred();
+    second->ExecuteCommandList(inner.Get(), FALSE);
+    second->Draw(6, 78);
+    ComPtr<ID3D11CommandList> outer;
+    second->FinishCommandList(FALSE, &outer);
+    Mark(context, 1);
+    context->ExecuteCommandList(outer.Get(), FALSE);
+
+    // A depth view of a sampled texture: the sampled view stays bound in the shadow, but its next bind is sent.
+    auto depth = Texture(8, 8);
+    auto sampled = ShaderView(depth.Get());
+    auto depthView = View<D3D11DepthStencilViewProxy, ID3D11DepthStencilView>(depth.Get());
+    ID3D11ShaderResourceView* slot[] = {sampled.Get()};
+    Mark(context, 2);
+    context->PSSetShaderResources(0, 1, slot);
+    context->OMSetRenderTargets(0, nullptr, depthView.Get());
+    ID3D11ShaderResourceView* got = nullptr;
+    context->PSGetShaderResources(0, 1, &got);
+    Print("depth bound, view kept: %d\n", got == sampled.Get());
+    if (got) got->Release();
+    context->PSSetShaderResources(0, 1, slot);
+    context->PSSetShaderResources(0, 1, slot);
+    Mark(context, 3);
+    Send();
+}

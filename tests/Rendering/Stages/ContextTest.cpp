@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -235,6 +236,62 @@ TEST(ContextDeferred, AListRecordedWithReleasedObjectsReplaysItsCommandsAndShado
     EXPECT_TRUE(steps[3].empty());
     // The replayed copy reached the destination's shadow.
     EXPECT_TRUE(steps[4].empty());
+}
+
+TEST(ContextUpdates, TextureMapsSendTheShadowInItsOwnLayout)
+{
+    ProbeRun run = RunProbe({L"ProbeTextureMaps"});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    auto& steps = run.steps;
+    // Rows 128 bytes apart, sent raw as they lie.
+    EXPECT_EQ(Line(run.result, "map 1.0:"), "00000000 512 51200");
+    ASSERT_EQ(Fids(steps[1]), std::vector<uint32_t>{43});
+    EXPECT_EQ(Words(steps[1][0], 28, 3), (std::vector<uint32_t>{51200, 0, 51200}));
+    EXPECT_EQ(steps[1][0].size, 40u + 51200u);
+    // 512 x 512 goes as BC3, a quarter of the shadow; 100 x 512 too, its padding zeros behind the blocks; a height
+    // that makes no whole blocks goes raw.
+    struct Case {
+        uint32_t step, length, mode, payload;
+    } cases[] = {{2, 1048576, 6, 262144}, {3, 262144, 6, 65536}, {4, 1052672, 0, 1052672}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Fids(steps[c.step]), std::vector<uint32_t>{43}) << c.step;
+        const Command& unmap = steps[c.step][0];
+        EXPECT_EQ(Words(unmap, 28, 3), (std::vector<uint32_t>{c.length, c.mode, c.payload})) << c.step;
+        EXPECT_EQ(unmap.size, 40u + c.payload) << c.step;
+    }
+    const Command& narrow = steps[3][0];
+    EXPECT_NE(narrow.bytes[40 + 51200 - 16], 0);  // the last block's first alpha end point
+    EXPECT_EQ(std::count(narrow.bytes.begin() + 40 + 51200, narrow.bytes.end(), 0), 65536 - 51200);
+    // Two levels open at once each close with their own record.
+    ASSERT_EQ(Fids(steps[5]), (std::vector<uint32_t>{43, 43}));
+    EXPECT_EQ(GetU32(steps[5][0].bytes, 20), 1u);
+    EXPECT_EQ(GetU32(steps[5][1].bytes, 20), 0u);
+    EXPECT_EQ(GetU32(steps[5][0].bytes, 28), 128u * 32u);
+    EXPECT_EQ(Line(run.result, "refused:"), "80070057 80070057");
+    EXPECT_TRUE(steps[6].empty());
+}
+
+TEST(ContextDeferred, DeferredMapsNestedListsAndADepthViewOverASampledTexture)
+{
+    ProbeRun run = RunProbe({L"ProbeDeferredMaps"});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    auto& steps = run.steps;
+    // A map that does not overwrite starts from what the context last unmapped.
+    EXPECT_EQ(Line(run.result, "no overwrite"), "starts with: 90");
+    // The inner list went into the outer one, which reaches the stream only when the immediate context runs it:
+    // the whole first unmap, then only the changed unit of the second, then both draws.
+    ASSERT_EQ(Fids(steps[1]), (std::vector<uint32_t>{43, 43, 34, 34}));
+    EXPECT_EQ(Words(steps[1][0], 28, 2), (std::vector<uint32_t>{256, 1}));
+    EXPECT_LT(steps[1][1].size, 40u + 256u);
+    EXPECT_EQ(GetU32(steps[1][2].bytes, 20), 77u);
+    EXPECT_EQ(GetU32(steps[1][3].bytes, 20), 78u);
+
+    // The depth view leaves the sampled view in the shadow, yet its next bind is sent, once.
+    EXPECT_EQ(Line(run.result, "depth bound,"), "view kept: 1");
+    ASSERT_EQ(Fids(steps[2]), (std::vector<uint32_t>{56, 66, 56}));
+    EXPECT_EQ(GetU32(steps[2][2].bytes, 20), GetU32(steps[2][0].bytes, 20));
 }
 
 TEST(ContextReadMap, AReadMapWaitsForTheRenderersContents)
