@@ -41,6 +41,9 @@ Microsoft::WRL::ComPtr<ID3D11DeviceContext> D3D11DeviceContextProxy::CreateDefer
     auto* context = new D3D11DeviceContextProxy(std::move(sideData));
     if (!context) return result;
     context->handle = immediateHandle & ProxyHandleIndexBits;
+    // Its list replays on whatever state the renderer's context has then, not on a fresh one: every first bind is
+    // sent, even one that repeats the default state.
+    context->Data().stages.MarkAllUnknown();
     result.Attach(context);
     return result;
 }

@@ -181,7 +181,8 @@ template <typename T>
 void GetShader(Context& context, ShaderStage stage, T** shader, ID3D11ClassInstance** instances, UINT* count)
 {
     if (shader) *shader = HandOut<T>(context.stages.Shader(static_cast<uint32_t>(stage)).shader);
-    if (instances) *instances = nullptr;
+    // Class instances are never kept: an array of room for at least one gets a null first entry.
+    if (instances && count && *count > 0) *instances = nullptr;
     if (count) *count = 0;
 }
 

@@ -333,6 +333,48 @@ TEST(ContextReadMap, ARendererThatGoesDuringAReadMapEndsTheGame)
     EXPECT_FALSE(Contains(result.debugOutput, "read:"));
 }
 
+// A reply for another key is dropped and the map goes on waiting; a reply that breaks the rules for the waiting
+// buffer ends the session, and with it the game, rather than leaving the map to wait for ever or writing past it.
+TEST(ContextReadMap, BadRepliesNeitherOverrunNorHang)
+{
+    Bytes contents(64, 7);
+    struct Case {
+        const char* name;
+        uint32_t key, mode, units, dataSize;
+        bool completes;
+    } cases[] = {
+        {"another key", 5, 1, 64, 64, true},
+        {"data size beyond the buffer", 0, 1, 64, 1u << 30, false},
+        {"unit numbers past the buffer", 0, 2, 200, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRenderer renderer;
+        renderer.SetPromptPings(true);
+        auto game = Start(Probe(renderer.Port(), {L"ProbeReadMap"}));
+        ASSERT_TRUE(renderer.Accept());
+        ASSERT_TRUE(renderer.SendHandshake());
+        ASSERT_TRUE(renderer.WaitForMessages(1));
+        uint32_t buffer = GetU32(Steps(Blocks(renderer))[0].at(0).bytes, 12);
+        ASSERT_TRUE(renderer.SendBody(
+            peers::BuildBlock({{68, 3, peers::ReplyRecord(c.key, buffer, 0, c.mode, c.units, c.dataSize, contents)}})));
+        if (c.completes) {
+            ASSERT_TRUE(
+                renderer.SendBody(peers::BuildBlock({{68, 3, peers::ReplyRecord(0, buffer, 0, 1, 64, 64, contents)}})));
+            renderer.WaitForMessages(2, std::chrono::milliseconds(5000));
+        }
+        Release(renderer);
+        ChildResult result = game.get();
+        if (c.completes) {
+            EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+            EXPECT_EQ(Line(result, "read:"), "00000000 first=7 last=7");
+        } else {
+            EXPECT_EQ(result.exitCode & 0xFF, 0xFFu) << result.debugOutput;
+            EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << result.debugOutput;
+        }
+    }
+}
+
 TEST(ContextQueries, FixedAnswersAndAnOcclusionResultThatArrivesLater)
 {
     ScriptedRenderer renderer;
