@@ -50,6 +50,7 @@ std::map<uint32_t, std::vector<Command>> Steps(const std::vector<peers::Block>& 
 std::vector<uint32_t> Fids(const std::vector<Command>& commands)
 {
     std::vector<uint32_t> fids;
+    fids.reserve(commands.size());
     for (const Command& command : commands) fids.push_back(command.fid);
     return fids;
 }
@@ -57,6 +58,7 @@ std::vector<uint32_t> Fids(const std::vector<Command>& commands)
 std::vector<uint32_t> Words(const Command& command, size_t from, size_t count)
 {
     std::vector<uint32_t> words;
+    words.reserve(count);
     for (size_t i = 0; i < count; ++i) words.push_back(GetU32(command.bytes, from + 4 * i));
     return words;
 }
