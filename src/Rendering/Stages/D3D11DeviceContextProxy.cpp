@@ -41,6 +41,9 @@ Microsoft::WRL::ComPtr<ID3D11DeviceContext> D3D11DeviceContextProxy::CreateDefer
     auto* context = new D3D11DeviceContextProxy(std::move(sideData));
     if (!context) return result;
     context->handle = immediateHandle & ProxyHandleIndexBits;
+    // Its list replays on whatever state the renderer's context has then, not on a fresh one: every first bind is
+    // sent, even one that repeats the default state.
+    context->Data().stages.MarkAllUnknown();
     result.Attach(context);
     return result;
 }
@@ -65,7 +68,7 @@ bool D3D11DeviceContextProxy::IsImmediate() const
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::AddRef()
 {
     if (data && Data().immediate) return Data().device->AddRef();
-    return static_cast<ULONG>(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
+    return static_cast<ULONG>(refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::Release()

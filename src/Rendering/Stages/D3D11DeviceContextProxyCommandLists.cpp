@@ -17,7 +17,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContextProxy::FinishCommandList(WINBOOL, ID
     Microsoft::WRL::ComPtr<D3D11CommandListProxy> list = D3D11CommandListProxy::Create(context.records);
     if (!list) return E_OUTOFMEMORY;
     // The next list replays on a renderer whose state is whatever ran before it, not this context's shadow.
-    context.stages.MarkAllUnknown();
+    if (!context.immediate) context.stages.MarkAllUnknown();
     *commandList = list.Detach();
     return S_OK;
 }

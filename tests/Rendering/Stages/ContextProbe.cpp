@@ -310,7 +310,23 @@ extern "C" __declspec(dllexport) void ProbeUpdates()
     context->UpdateSubresource(written.Get(), 0, nullptr, zeros.data(), 0, 0);
     D3D11_BOX past = {200, 0, 0, 300, 1, 1};
     context->UpdateSubresource(written.Get(), 0, &past, zeros.data(), 0, 0);
+
+    // The watched region starts each map from the shadow, also after a copy changed the shadow behind it: writing
+    // 16 bytes of one page then sends only them.
     Mark(context, 7);
+    auto watched = Buffer(65536, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    auto other = Buffer(65536, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    for (auto* buffer : {watched.Get(), other.Get()}) {
+        context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+        std::memset(mapped.pData, buffer == watched.Get() ? 0x11 : 0x22, 65536);
+        context->Unmap(buffer, 0);
+    }
+    context->CopyResource(watched.Get(), other.Get());
+    Mark(context, 8);
+    context->Map(watched.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+    std::memset(static_cast<char*>(mapped.pData) + 8192, 0x33, 16);
+    context->Unmap(watched.Get(), 0);
+    Mark(context, 9);
     Send();
 }
 
@@ -334,7 +350,11 @@ extern "C" __declspec(dllexport) void ProbeDeferred()
     ID3D11Buffer* slot[] = {target.Get()};
     deferred->PSSetConstantBuffers(0, 1, slot);
     deferred->CopyResource(copy.Get(), target.Get());
+    // A reference taken and given back leaves the context naming the immediate context.
+    deferred->AddRef();
+    deferred->Release();
     deferred->Draw(3, 0);
+    Print("context %u\n", device.immediate->ContextHandle());
     ComPtr<ID3D11CommandList> list;
     HRESULT hr = deferred->FinishCommandList(FALSE, &list);
     ComPtr<ID3D11CommandList> empty;
@@ -440,4 +460,92 @@ extern "C" __declspec(dllexport) void ProbeLifetime()
     play();
     other.join();
     Print("lifetime done\n");
+}
+
+// Texture maps: the shadow's pitches, raw and BC3 payloads, two subresources open at once, refused maps.
+extern "C" __declspec(dllexport) void ProbeTextureMaps()
+{
+    Device device;
+    ID3D11DeviceContext* context = device.context.Get();
+    auto write = [&](uint32_t width, uint32_t height, uint32_t mips, uint32_t step) {
+        D3D11_TEXTURE2D_DESC desc = {width,
+                                     height,
+                                     mips,
+                                     1,
+                                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                                     {1, 0},
+                                     D3D11_USAGE_DYNAMIC,
+                                     D3D11_BIND_SHADER_RESOURCE,
+                                     D3D11_CPU_ACCESS_WRITE,
+                                     0};
+        HRESULT result = S_OK;
+        ComPtr<ID3D11Texture2D> texture = CloudClientHandleTable::Create<D3D11Texture2DProxy>(
+            nullptr, D3D11Texture2DProxyData::Create(desc, nullptr, &result));
+        Mark(context, step);
+        D3D11_MAPPED_SUBRESOURCE levels[2] = {};
+        for (uint32_t level = 0; level < mips; ++level) {
+            HRESULT hr = context->Map(texture.Get(), level, D3D11_MAP_WRITE_DISCARD, 0, &levels[level]);
+            Print("map %u.%u: %08lx %u %u\n", step, level, hr, levels[level].RowPitch, levels[level].DepthPitch);
+            std::memset(levels[level].pData, 0x40 + level, levels[level].DepthPitch);
+        }
+        for (uint32_t level = mips; level-- > 0;) context->Unmap(texture.Get(), level);
+        return texture;
+    };
+    write(100, 100, 1, 1);
+    write(512, 512, 1, 2);
+    write(100, 512, 1, 3);
+    write(512, 514, 1, 4);
+    auto two = write(64, 64, 2, 5);
+    Mark(context, 6);
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    Print("refused: %08lx %08lx\n", context->Map(two.Get(), 99, D3D11_MAP_WRITE_DISCARD, 0, &mapped),
+          context->Map(Texture(8, 8).Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    context->Unmap(two.Get(), 0);  // not mapped: nothing
+    Mark(context, 7);
+    Send();
+}
+
+// Deferred maps, a depth view over a sampled texture, and a list executed on another deferred context.
+extern "C" __declspec(dllexport) void ProbeDeferredMaps()
+{
+    Device device;
+    ID3D11DeviceContext* context = device.context.Get();
+    auto dynamic = Buffer(256, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    ComPtr<ID3D11DeviceContext> first = device.Deferred();
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    first->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+    std::memset(mapped.pData, 0x5A, 256);
+    first->Unmap(dynamic.Get(), 0);
+    first->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+    Print("no overwrite starts with: %u\n", static_cast<uint8_t*>(mapped.pData)[200]);
+    std::memset(mapped.pData, 0x01, 16);
+    first->Unmap(dynamic.Get(), 0);
+    first->Draw(5, 77);
+    ComPtr<ID3D11CommandList> inner;
+    first->FinishCommandList(FALSE, &inner);
+
+    ComPtr<ID3D11DeviceContext> second = device.Deferred();
+    second->ExecuteCommandList(inner.Get(), FALSE);
+    second->Draw(6, 78);
+    ComPtr<ID3D11CommandList> outer;
+    second->FinishCommandList(FALSE, &outer);
+    Mark(context, 1);
+    context->ExecuteCommandList(outer.Get(), FALSE);
+
+    // A depth view of a sampled texture: the sampled view stays bound in the shadow, but its next bind is sent.
+    auto depth = Texture(8, 8);
+    auto sampled = ShaderView(depth.Get());
+    auto depthView = View<D3D11DepthStencilViewProxy, ID3D11DepthStencilView>(depth.Get());
+    ID3D11ShaderResourceView* slot[] = {sampled.Get()};
+    Mark(context, 2);
+    context->PSSetShaderResources(0, 1, slot);
+    context->OMSetRenderTargets(0, nullptr, depthView.Get());
+    ID3D11ShaderResourceView* got = nullptr;
+    context->PSGetShaderResources(0, 1, &got);
+    Print("depth bound, view kept: %d\n", got == sampled.Get());
+    if (got) got->Release();
+    context->PSSetShaderResources(0, 1, slot);
+    context->PSSetShaderResources(0, 1, slot);
+    Mark(context, 3);
+    Send();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -49,6 +50,7 @@ std::map<uint32_t, std::vector<Command>> Steps(const std::vector<peers::Block>& 
 std::vector<uint32_t> Fids(const std::vector<Command>& commands)
 {
     std::vector<uint32_t> fids;
+    fids.reserve(commands.size());
     for (const Command& command : commands) fids.push_back(command.fid);
     return fids;
 }
@@ -56,6 +58,7 @@ std::vector<uint32_t> Fids(const std::vector<Command>& commands)
 std::vector<uint32_t> Words(const Command& command, size_t from, size_t count)
 {
     std::vector<uint32_t> words;
+    words.reserve(count);
     for (size_t i = 0; i < count; ++i) words.push_back(GetU32(command.bytes, from + 4 * i));
     return words;
 }
@@ -205,6 +208,11 @@ TEST(ContextUpdates, OnlyWrittenPagesAndChangedBytesTravel)
             EXPECT_EQ(Words(steps[6][i], 56, 2), (std::vector<uint32_t>{1, 256})) << i;
             EXPECT_EQ(steps[6][i].size, 64u + 256u) << i;
         }
+
+        ASSERT_EQ(Fids(steps[7]), (std::vector<uint32_t>{43, 43, 40}));
+        ASSERT_EQ(Fids(steps[8]), std::vector<uint32_t>{43});
+        EXPECT_EQ(Words(steps[8][0], 24, 2), (std::vector<uint32_t>{8192, 4096}));
+        EXPECT_LT(steps[8][0].size, 40u + 64u);
     }
 }
 
@@ -228,6 +236,7 @@ TEST(ContextDeferred, AListRecordedWithReleasedObjectsReplaysItsCommandsAndShado
     EXPECT_NE(GetU32(update.bytes, 56), 1u);
     EXPECT_LT(update.size, 64u + 256u);
     EXPECT_EQ(Words(steps[1][2], 12, 2), (std::vector<uint32_t>{target, copy}));
+    EXPECT_EQ(GetU32(steps[1][3].bytes, 8), static_cast<uint32_t>(std::stoul(Line(run.result, "context"))));
 
     // Run again: the unchanged update finds the shadow up to date, and the binding is sent again since the
     // renderer's state is no longer known.
@@ -235,6 +244,62 @@ TEST(ContextDeferred, AListRecordedWithReleasedObjectsReplaysItsCommandsAndShado
     EXPECT_TRUE(steps[3].empty());
     // The replayed copy reached the destination's shadow.
     EXPECT_TRUE(steps[4].empty());
+}
+
+TEST(ContextUpdates, TextureMapsSendTheShadowInItsOwnLayout)
+{
+    ProbeRun run = RunProbe({L"ProbeTextureMaps"});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    auto& steps = run.steps;
+    // Rows 128 bytes apart, sent raw as they lie.
+    EXPECT_EQ(Line(run.result, "map 1.0:"), "00000000 512 51200");
+    ASSERT_EQ(Fids(steps[1]), std::vector<uint32_t>{43});
+    EXPECT_EQ(Words(steps[1][0], 28, 3), (std::vector<uint32_t>{51200, 0, 51200}));
+    EXPECT_EQ(steps[1][0].size, 40u + 51200u);
+    // 512 x 512 goes as BC3, a quarter of the shadow; 100 x 512 too, its padding zeros behind the blocks; a height
+    // that makes no whole blocks goes raw.
+    struct Case {
+        uint32_t step, length, mode, payload;
+    } cases[] = {{2, 1048576, 6, 262144}, {3, 262144, 6, 65536}, {4, 1052672, 0, 1052672}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Fids(steps[c.step]), std::vector<uint32_t>{43}) << c.step;
+        const Command& unmap = steps[c.step][0];
+        EXPECT_EQ(Words(unmap, 28, 3), (std::vector<uint32_t>{c.length, c.mode, c.payload})) << c.step;
+        EXPECT_EQ(unmap.size, 40u + c.payload) << c.step;
+    }
+    const Command& narrow = steps[3][0];
+    EXPECT_NE(narrow.bytes[40 + 51200 - 16], 0);  // the last block's first alpha end point
+    EXPECT_EQ(std::count(narrow.bytes.begin() + 40 + 51200, narrow.bytes.end(), 0), 65536 - 51200);
+    // Two levels open at once each close with their own record.
+    ASSERT_EQ(Fids(steps[5]), (std::vector<uint32_t>{43, 43}));
+    EXPECT_EQ(GetU32(steps[5][0].bytes, 20), 1u);
+    EXPECT_EQ(GetU32(steps[5][1].bytes, 20), 0u);
+    EXPECT_EQ(GetU32(steps[5][0].bytes, 28), 128u * 32u);
+    EXPECT_EQ(Line(run.result, "refused:"), "80070057 80070057");
+    EXPECT_TRUE(steps[6].empty());
+}
+
+TEST(ContextDeferred, DeferredMapsNestedListsAndADepthViewOverASampledTexture)
+{
+    ProbeRun run = RunProbe({L"ProbeDeferredMaps"});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    auto& steps = run.steps;
+    // A map that does not overwrite starts from what the context last unmapped.
+    EXPECT_EQ(Line(run.result, "no overwrite"), "starts with: 90");
+    // The inner list went into the outer one, which reaches the stream only when the immediate context runs it:
+    // the whole first unmap, then only the changed unit of the second, then both draws.
+    ASSERT_EQ(Fids(steps[1]), (std::vector<uint32_t>{43, 43, 34, 34}));
+    EXPECT_EQ(Words(steps[1][0], 28, 2), (std::vector<uint32_t>{256, 1}));
+    EXPECT_LT(steps[1][1].size, 40u + 256u);
+    EXPECT_EQ(GetU32(steps[1][2].bytes, 20), 77u);
+    EXPECT_EQ(GetU32(steps[1][3].bytes, 20), 78u);
+
+    // The depth view leaves the sampled view in the shadow, yet its next bind is sent, once.
+    EXPECT_EQ(Line(run.result, "depth bound,"), "view kept: 1");
+    ASSERT_EQ(Fids(steps[2]), (std::vector<uint32_t>{56, 66, 56}));
+    EXPECT_EQ(GetU32(steps[2][2].bytes, 20), GetU32(steps[2][0].bytes, 20));
 }
 
 TEST(ContextReadMap, AReadMapWaitsForTheRenderersContents)
@@ -274,6 +339,48 @@ TEST(ContextReadMap, ARendererThatGoesDuringAReadMapEndsTheGame)
     EXPECT_EQ(result.exitCode & 0xFF, 0xFFu) << result.debugOutput;
     EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << result.debugOutput;
     EXPECT_FALSE(Contains(result.debugOutput, "read:"));
+}
+
+// A reply for another key is dropped and the map goes on waiting; a reply that breaks the rules for the waiting
+// buffer ends the session, and with it the game, rather than leaving the map to wait for ever or writing past it.
+TEST(ContextReadMap, BadRepliesNeitherOverrunNorHang)
+{
+    Bytes contents(64, 7);
+    struct Case {
+        const char* name;
+        uint32_t key, mode, units, dataSize;
+        bool completes;
+    } cases[] = {
+        {"another key", 5, 1, 64, 64, true},
+        {"data size beyond the buffer", 0, 1, 64, 1u << 30, false},
+        {"unit numbers past the buffer", 0, 2, 200, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRenderer renderer;
+        renderer.SetPromptPings(true);
+        auto game = Start(Probe(renderer.Port(), {L"ProbeReadMap"}));
+        ASSERT_TRUE(renderer.Accept());
+        ASSERT_TRUE(renderer.SendHandshake());
+        ASSERT_TRUE(renderer.WaitForMessages(1));
+        uint32_t buffer = GetU32(Steps(Blocks(renderer))[0].at(0).bytes, 12);
+        ASSERT_TRUE(renderer.SendBody(
+            peers::BuildBlock({{68, 3, peers::ReplyRecord(c.key, buffer, 0, c.mode, c.units, c.dataSize, contents)}})));
+        if (c.completes) {
+            ASSERT_TRUE(
+                renderer.SendBody(peers::BuildBlock({{68, 3, peers::ReplyRecord(0, buffer, 0, 1, 64, 64, contents)}})));
+            renderer.WaitForMessages(2, std::chrono::milliseconds(5000));
+        }
+        Release(renderer);
+        ChildResult result = game.get();
+        if (c.completes) {
+            EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+            EXPECT_EQ(Line(result, "read:"), "00000000 first=7 last=7");
+        } else {
+            EXPECT_EQ(result.exitCode & 0xFF, 0xFFu) << result.debugOutput;
+            EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << result.debugOutput;
+        }
+    }
 }
 
 TEST(ContextQueries, FixedAnswersAndAnOcclusionResultThatArrivesLater)
