@@ -27,7 +27,7 @@ std::vector<uint32_t> Words(const peers::Command& command, size_t from, size_t c
 
 TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsTo720p)
 {
-    GameRun run = RunGame(L"first-frame", 2);
+    GameRun run = RunGame(L"first-frame", 3);
     ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
     EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
     EXPECT_EQ(run.answers["create"], "00000000 level=b000");
@@ -42,7 +42,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     EXPECT_EQ(Words(device, 64, 3), (std::vector<uint32_t>{26001, 26003, 26004}));
 
     auto buffers = run.CommandsOf(27);
-    ASSERT_EQ(buffers.size(), 2u);
+    ASSERT_EQ(buffers.size(), 3u);
     EXPECT_EQ(buffers[0].command.size, 28u);
     EXPECT_EQ(Words(buffers[0].command, 8, 5), (std::vector<uint32_t>{26001, 26002, 0, 0, 0}));
 
@@ -53,7 +53,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
 
     // The test present sends nothing; each real one carries the frame number before it.
     auto presents = run.CommandsOf(36);
-    ASSERT_EQ(presents.size(), 2u);
+    ASSERT_EQ(presents.size(), 3u);
     EXPECT_EQ(presents[0].command.size, 48u);
     EXPECT_EQ(presents[0].command.channel, 0u);
     EXPECT_EQ(Words(presents[0].command, 8, 3), (std::vector<uint32_t>{26001, 0, 0}));
@@ -74,6 +74,17 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     EXPECT_EQ(Words(factory[0].command, 8, 4), (std::vector<uint32_t>{26003, 26005, 1280, 720}));
     EXPECT_EQ(GetU32(factory[0].command.bytes, 56), 2u);  // buffer count
     EXPECT_EQ(Words(buffers[1].command, 8, 5), (std::vector<uint32_t>{26005, 26006, 26007, 0, 0}));
+    EXPECT_EQ(run.answers["back buffer surface"], "1280x720 format=28");
+
+    // ResizeBuffers keeps the count and the format, takes the window's size and sends only the new handles; a
+    // present with a flag beside the test flag is a full one, and announces the old buffers.
+    EXPECT_EQ(run.answers["resized"], "00000000 1300x740 buffers=2 format=28");
+    EXPECT_EQ(Words(buffers[2].command, 8, 5), (std::vector<uint32_t>{26005, 26008, 26009, 0, 0}));
+    EXPECT_EQ(Words(presents[2].command, 8, 3), (std::vector<uint32_t>{26005, 0, 3}));
+    auto releases = run.CommandsOf(44);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].block, 2u);
+    EXPECT_EQ(Words(releases[0].command, 8, 3), (std::vector<uint32_t>{2, 26006, 26007}));
 }
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed)

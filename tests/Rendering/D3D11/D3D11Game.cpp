@@ -150,7 +150,18 @@ void FirstFrame()
     Print("factory back buffer: %ux%u bind=%x", backDesc.Width, backDesc.Height, backDesc.BindFlags);
     HRESULT bad = second->GetBuffer(2, IID_PPV_ARGS(&back));
     Print("bad buffer: %08x null=%d", Hr(bad), back == nullptr);
+    ComPtr<IDXGISurface> surface;
+    second->GetBuffer(0, IID_PPV_ARGS(&surface));
+    DXGI_SURFACE_DESC surfaceDesc{};
+    if (surface) surface->GetDesc(&surfaceDesc);
+    Print("back buffer surface: %ux%u format=%d", surfaceDesc.Width, surfaceDesc.Height, surfaceDesc.Format);
     second->Present(1, 0);
+    // Same count and format, the window's size, new handles; the old buffers' handles follow at the next Present.
+    HRESULT resized = second->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
+    second->GetDesc(&desc);
+    Print("resized: %08x %ux%u buffers=%u format=%d", Hr(resized), desc.BufferDesc.Width, desc.BufferDesc.Height,
+          desc.BufferCount, desc.BufferDesc.Format);
+    second->Present(0, 3);
 }
 
 // One creation of every kind, whose records the test reads.
