@@ -200,6 +200,7 @@ TEST(D3D11Device, LocalAnswersFollowTheResourcesAndTheCannedAdapter)
         {"format past the table", "00000000 0"},
         {"threading in 4 bytes", "1 7"},
         {"feature level", "b000"},
+        {"too large", "8007000e 8007000e 8007000e null=1"},
         {"immediate", "same=1"},
         {"swap chain", "640x480 fullscreen=0 target=0000000000000000 set=887a0022"},
     };

@@ -368,6 +368,22 @@ void Answers()
     device->CheckFeatureSupport(D3D11_FEATURE_THREADING, threading, 4);
     Print("threading in 4 bytes: %u %u", threading[0], threading[1]);
     Print("feature level: %x", device->GetFeatureLevel());
+
+    // What could never travel in one command is refused before the game's memory is read.
+    uint8_t little[16] = {};
+    D3D11_SUBRESOURCE_DATA tooLittle{little, 8192 * 4, 0};
+    D3D11_TEXTURE2D_DESC huge = Texture2D(8192, 8192, DXGI_FORMAT_R8G8B8A8_UNORM);
+    ComPtr<ID3D11Texture2D> refused;
+    HRESULT withData = device->CreateTexture2D(&huge, &tooLittle, &refused);
+    huge.Width = huge.Height = 1u << 30;
+    huge.Usage = D3D11_USAGE_STAGING;
+    huge.BindFlags = 0;
+    huge.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    HRESULT shadow = device->CreateTexture2D(&huge, nullptr, &refused);
+    D3D11_BUFFER_DESC hugeBuffer{1u << 28, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    ComPtr<ID3D11Buffer> refusedBuffer;
+    HRESULT bufferData = device->CreateBuffer(&hugeBuffer, &tooLittle, &refusedBuffer);
+    Print("too large: %08x %08x %08x null=%d", Hr(withData), Hr(shadow), Hr(bufferData), !refused && !refusedBuffer);
     ComPtr<ID3D11DeviceContext> context;
     device->GetImmediateContext(&context);
     Print("immediate: same=%d", context.Get() == made.context.Get());

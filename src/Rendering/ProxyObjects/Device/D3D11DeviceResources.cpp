@@ -108,7 +108,9 @@ HRESULT D3D11DeviceProxy::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, cons
         for (uint32_t level = 0; level < desc->MipLevels && level < 32; ++level)
             chainBytes += ShiftedSize(desc->Width, level) * bits / 8;
     }
-    uint64_t size = CreateTexture1DRecord::SizeFor(uint64_t(desc->ArraySize) * chainBytes);
+    uint64_t payload = 0;
+    if (!ProductWithin(desc->ArraySize, chainBytes, MaxCommandSize, &payload)) return E_OUTOFMEMORY;
+    uint64_t size = CreateTexture1DRecord::SizeFor(payload);
     if (!FitsOneCommand(size)) return E_OUTOFMEMORY;
     std::unique_ptr<D3D11Texture1DProxyData> sideData = MakeGlobal<D3D11Texture1DProxyData>(*desc);
     if (!sideData) return E_OUTOFMEMORY;
@@ -153,7 +155,9 @@ HRESULT D3D11DeviceProxy::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, cons
     std::span<TextureSubresource> subresources = sideData->Subresources();
     if (withData) {
         for (const TextureSubresource& entry : subresources) {
-            if (!FitsOneCommand(SubresourceDataRecord::SizeFor(0) + entry.rowBytes * entry.blockRows))
+            uint64_t packed = 0;
+            if (!ProductWithin(entry.rowBytes, entry.blockRows, MaxCommandSize, &packed) ||
+                !FitsOneCommand(SubresourceDataRecord::SizeFor(0) + packed))
                 return E_OUTOFMEMORY;
         }
     }
@@ -209,8 +213,13 @@ HRESULT D3D11DeviceProxy::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, cons
     // nothing, though a renderer still finds its pitches.
     uint32_t count = initialData ? std::min(desc->MipLevels, InlineSubresourceLimit) : 0;
     uint64_t payload = 0;
-    for (uint32_t level = 0; level < count; ++level)
-        payload += uint64_t(ShiftedSize(desc->Depth, level)) * initialData[level].SysMemSlicePitch;
+    for (uint32_t level = 0; level < count; ++level) {
+        uint64_t length = 0;
+        if (!ProductWithin(ShiftedSize(desc->Depth, level), initialData[level].SysMemSlicePitch, MaxCommandSize,
+                           &length))
+            return E_OUTOFMEMORY;
+        payload += length;  // at most 64 levels of at most 2^28 bytes: no wrap
+    }
     uint64_t size = CreateTexture3DRecord::SizeFor(payload);
     if (!FitsOneCommand(size)) return E_OUTOFMEMORY;
     HRESULT result = E_OUTOFMEMORY;
