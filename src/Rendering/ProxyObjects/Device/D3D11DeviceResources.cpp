@@ -56,6 +56,23 @@ uint64_t OwnedBytes(const D3D11_SUBRESOURCE_DATA& data, uint64_t rowBytes, uint6
     return (depth - 1) * data.SysMemSlicePitch + (blockRows - 1) * data.SysMemPitch + rowBytes;
 }
 
+// The fixed part of a 1D or 3D texture's record: its description and the pitches of the count levels that follow.
+template <typename Record, typename Desc>
+Record InlineTextureRecord(const ID3D11Device* device, Handle handle, const Desc& desc,
+                           const D3D11_SUBRESOURCE_DATA* initialData, uint32_t count)
+{
+    Record record{};
+    record.device = CloudClientHandleTable::HandleOf(device);
+    record.texture = handle;
+    record.desc = desc;
+    record.count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        record.sysMemPitch[i] = initialData[i].SysMemPitch;
+        record.sysMemSlicePitch[i] = initialData[i].SysMemSlicePitch;
+    }
+    return record;
+}
+
 }  // namespace
 
 HRESULT D3D11DeviceProxy::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
@@ -118,15 +135,7 @@ HRESULT D3D11DeviceProxy::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, cons
     HRESULT result = CreateInTable<D3D11Texture1DProxy>(texture, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
-    CreateTexture1DRecord record{};
-    record.device = CloudClientHandleTable::HandleOf(this);
-    record.texture = handle;
-    record.desc = *desc;
-    record.count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        record.sysMemPitch[i] = initialData[i].SysMemPitch;
-        record.sysMemSlicePitch[i] = initialData[i].SysMemSlicePitch;
-    }
+    auto record = InlineTextureRecord<CreateTexture1DRecord>(this, handle, *desc, initialData, count);
     ScopedPayloadCommand<CreateTexture1DRecord> command(size, true);
     command.WriteRecord(record);
     uint64_t at = sizeof(record);
@@ -230,15 +239,7 @@ HRESULT D3D11DeviceProxy::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, cons
     result = CreateInTable<D3D11Texture3DProxy>(texture, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
-    CreateTexture3DRecord record{};
-    record.device = CloudClientHandleTable::HandleOf(this);
-    record.texture = handle;
-    record.desc = *desc;
-    record.count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        record.sysMemPitch[i] = initialData[i].SysMemPitch;
-        record.sysMemSlicePitch[i] = initialData[i].SysMemSlicePitch;
-    }
+    auto record = InlineTextureRecord<CreateTexture3DRecord>(this, handle, *desc, initialData, count);
     ScopedPayloadCommand<CreateTexture3DRecord> command(size, true);
     command.WriteRecord(record);
     uint64_t at = sizeof(record);
