@@ -2,11 +2,16 @@
 // renderer, which reads every record with the peers' own code.
 
 #include "Common/Utility/Crc32cHash.h"
+#include "Peers/ScriptedPlayer.h"
 #include "Rendering/D3D11/D3D11GameRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -376,6 +381,55 @@ TEST(D3D11Device, HandlesComeBackInTimeWhenThreadsMakeAndReleaseObjectsEveryFram
     }
     EXPECT_EQ(run.CommandsOf(11).size(), 60u * 16);
     EXPECT_EQ(run.CommandsOf(48).size(), 60u * 2);
+}
+
+// Present paces the frames at Cloud.Performance.MaxFPS and forwards the player's measure value from the game port
+// once, ahead of the next present command.
+TEST(D3D11Device, PresentPacesTheFramesAndForwardsThePlayersMeasure)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint16_t gamePort = 0;
+    auto onOutput = [&](const std::string& text) {
+        std::smatch found;
+        if (!std::regex_search(text, found, std::regex(R"(Game port listening on port (\d+))"))) return;
+        std::lock_guard<std::mutex> held(mutex);
+        gamePort = static_cast<uint16_t>(std::stoi(found[1]));
+        changed.notify_all();
+    };
+    peers::ScriptedPlayer player;
+    GameRun run = RunGame(
+        L"frames", 0, {{"Cloud.Performance.MaxFPS", "30"}}, {},
+        [&](peers::ScriptedRenderer& renderer) {
+            std::unique_lock<std::mutex> held(mutex);
+            if (!changed.wait_for(held, std::chrono::seconds(20), [&] { return gamePort != 0; })) return;
+            // Without a session token the player's records act at once.
+            if (!player.Connect(gamePort) || !player.SendMeasure(4321)) return;
+            held.unlock();
+            tests::d3d11::WaitForCommands(renderer, 71, 1);
+            tests::d3d11::WaitForCommands(renderer, 36, 31);
+        },
+        onOutput);
+    player.Close();
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+
+    // 30 frames at 30 a second: about one second, however loaded the machine is otherwise.
+    int elapsed = std::stoi(run.answers["30 frames"].substr(0, run.answers["30 frames"].find(' ')));
+    EXPECT_GE(elapsed, 900);
+    EXPECT_LT(elapsed, 10000);
+
+    auto measures = run.CommandsOf(71);
+    ASSERT_EQ(measures.size(), 1u);
+    EXPECT_EQ(measures[0].command.size, 12u);
+    EXPECT_EQ(measures[0].command.channel, 5u);
+    EXPECT_EQ(GetU32(measures[0].command.bytes, 8), 4321u);
+    // It travels in the block of the next present, ahead of the present command.
+    const peers::Block& block = run.blocks[measures[0].block];
+    auto present = std::find_if(block.commands.begin(), block.commands.end(),
+                                [](const peers::Command& command) { return command.fid == 36; });
+    ASSERT_NE(present, block.commands.end());
+    EXPECT_LT(measures[0].command.offset, present->offset);
 }
 
 }  // namespace

@@ -548,6 +548,23 @@ void Threads()
     Print("threads: done");
 }
 
+// Presents until the test has what it needs, and says how long the first 30 frames took.
+void Frames(HANDLE stop)
+{
+    Device made = MakeDevice();
+    if (!made.swapChain) return;
+    LARGE_INTEGER frequency{}, start{}, now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int frame = 0; frame < 3000 && WaitForSingleObject(stop, 0) == WAIT_TIMEOUT; ++frame) {
+        made.swapChain->Present(0, 0);
+        if (frame == 29) {
+            QueryPerformanceCounter(&now);
+            Print("30 frames: %lld ms", (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+        }
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -563,8 +580,9 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"read-back") ReadBack();
     if (scenario == L"initial-data") InitialData();
     if (scenario == L"threads") Threads();
-    Print("done");
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
+    if (scenario == L"frames") Frames(event);
+    Print("done");
     WaitForSingleObject(event, 20000);
     return 0;
 }
