@@ -71,6 +71,8 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
 
     // The factory's swap chain: the window's size taken into the game's description, and snapped to 720p.
     EXPECT_EQ(run.answers["factory swap chain"], "00000000 1280x720");
+    // Only the first swap chain's window becomes the game window.
+    EXPECT_EQ(run.answers["size boxes"], "game window 0, second window 1");
     EXPECT_EQ(run.answers["factory back buffer"], "1280x720 bind=20");
     EXPECT_EQ(run.answers["bad buffer"], "887a0001 null=1");
     auto factory = run.CommandsOf(2);

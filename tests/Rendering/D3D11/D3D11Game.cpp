@@ -94,10 +94,18 @@ struct Device {
     ComPtr<ID3D11DeviceContext> context;
 };
 
-Device MakeDevice(UINT width = 640, UINT height = 480)
+// Whether the window still has its minimise and maximise boxes, which the game window loses.
+bool HasSizeBoxes(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+}
+
+Device MakeDevice(UINT width = 640, UINT height = 480, HWND* window = nullptr)
 {
     Device made;
-    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(MakeWindow(640, 480), width, height, 1);
+    HWND output = MakeWindow(640, 480);
+    if (window) *window = output;
+    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(output, width, height, 1);
     D3D_FEATURE_LEVEL level{};
     HRESULT hr = Export<CreateDeviceAndSwapChain>("CloudD3D11CreateDeviceAndSwapChain")(
         nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &made.swapChain,
@@ -131,7 +139,8 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
 void FirstFrame()
 {
     // A size of 0 is the window's client size.
-    Device made = MakeDevice(0, 0);
+    HWND gameWindow = nullptr;
+    Device made = MakeDevice(0, 0, &gameWindow);
     if (!made.context) return;
     made.context->Draw(3, 0);
     made.swapChain->Present(0, DXGI_PRESENT_TEST);
@@ -139,9 +148,11 @@ void FirstFrame()
 
     ComPtr<IDXGIFactory1> factory;
     Export<CreateFactory>("CloudCreateDXGIFactory1")(IID_PPV_ARGS(&factory));
-    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(MakeWindow(1300, 740), 0, 0, 2);
+    HWND secondWindow = MakeWindow(1300, 740);
+    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(secondWindow, 0, 0, 2);
     ComPtr<IDXGISwapChain> second;
     HRESULT hr = factory->CreateSwapChain(made.device.Get(), &desc, &second);
+    Print("size boxes: game window %d, second window %d", HasSizeBoxes(gameWindow), HasSizeBoxes(secondWindow));
     Print("factory swap chain: %08x %ux%u", Hr(hr), desc.BufferDesc.Width, desc.BufferDesc.Height);
     ComPtr<ID3D11Texture2D> back;
     second->GetBuffer(1, IID_PPV_ARGS(&back));
