@@ -7,6 +7,7 @@
 #include "Networking/ClientSession/ClientSession.h"
 #include "Networking/ClientSession/ProcessCommandBuffer.h"
 #include "Quorvel/Startup.h"
+#include "Rendering/CommandBuffer/CommandFid.h"
 #include "Rendering/ProxyObjects/CloudComProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11BufferProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11QueryProxy.h"
@@ -150,8 +151,14 @@ extern "C" __declspec(dllexport) void ProbeEnterStage2()
     EnsureDeferredInit();
 }
 
+// Ends the stream with the marker draw 999, which tells the test that everything has been sent, and waits until
+// the renderer lets the game go.
 extern "C" __declspec(dllexport) void ProbeAwaitRenderer()
 {
+    const uint32_t draw[7] = {0, 2, 0, 999, 0, 0, 0};
+    uint32_t* command = BeginCommand(FID_CloudContextDraw, uint32_t(CommandChannel::Context), 8 + sizeof(draw));
+    std::memcpy(command + 2, draw, sizeof(draw));
+    EndCommand(command);
     Send();
     ReceiveProxyReplies(true);
 }
@@ -175,6 +182,7 @@ extern "C" __declspec(dllexport) void ProbeFilters()
     context->PSSetConstantBuffers(2, 3, axc);
     Mark(context, 2);
     context->PSSetConstantBuffers(2, 3, axc);
+    context->PSSetConstantBuffers(12, 3, axc);  // past the last slot: dropped whole
     Mark(context, 3);
     context->PSSetConstantBuffers(2, 3, abc);
 
@@ -326,7 +334,19 @@ extern "C" __declspec(dllexport) void ProbeUpdates()
     context->Map(watched.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
     std::memset(static_cast<char*>(mapped.pData) + 8192, 0x33, 16);
     context->Unmap(watched.Get(), 0);
+
+    // Copies between buffers of other sizes, or from past the source's end, and an empty region send nothing.
     Mark(context, 9);
+    auto shorter = Buffer(256, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0);
+    context->CopyResource(shorter.Get(), watched.Get());
+    context->CopyResource(large.Get(), watched.Get());
+    D3D11_BOX beyond = {65000, 0, 0, 65600, 1, 1};
+    context->CopySubresourceRegion(shorter.Get(), 0, 0, 0, 0, watched.Get(), 0, &beyond);
+    D3D11_BOX none = {0, 0, 0, 0, 0, 0};
+    context->CopySubresourceRegion(shorter.Get(), 0, 0, 0, 0, watched.Get(), 0, &none);
+    D3D11_BOX fits = {0, 0, 0, 256, 1, 1};
+    context->CopySubresourceRegion(shorter.Get(), 0, 0, 0, 0, watched.Get(), 0, &fits);
+    Mark(context, 10);
     Send();
 }
 
