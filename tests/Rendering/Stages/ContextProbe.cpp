@@ -12,6 +12,7 @@
 #include "Rendering/ProxyObjects/D3D11/D3D11BufferProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11QueryProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture2DProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11Texture3DProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11ViewProxy.h"
 #include "Rendering/Stages/D3D11DeviceContextProxy.h"
 #include "Utility/PropertyStore.h"
@@ -521,7 +522,23 @@ extern "C" __declspec(dllexport) void ProbeTextureMaps()
     Print("refused: %08lx %08lx\n", context->Map(two.Get(), 99, D3D11_MAP_WRITE_DISCARD, 0, &mapped),
           context->Map(Texture(8, 8).Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
     context->Unmap(two.Get(), 0);  // not mapped: nothing
+
+    // A 3D texture: an update of a box packs its rows and slices; a map sends the level raw.
     Mark(context, 7);
+    D3D11_TEXTURE3D_DESC volumeDesc = {
+        8, 8, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DYNAMIC, D3D11_BIND_SHADER_RESOURCE, D3D11_CPU_ACCESS_WRITE,
+        0};
+    HRESULT result = S_OK;
+    ComPtr<ID3D11Texture3D> volume = CloudClientHandleTable::Create<D3D11Texture3DProxy>(
+        nullptr, D3D11Texture3DProxyData::Create(volumeDesc, nullptr, &result));
+    std::vector<uint8_t> slices(4 * 1024);
+    for (size_t i = 0; i < slices.size(); ++i) slices[i] = static_cast<uint8_t>(i / 64);
+    D3D11_BOX box = {0, 0, 1, 4, 4, 3};
+    context->UpdateSubresource(volume.Get(), 0, &box, slices.data() + 1024, 64, 1024);
+    HRESULT volumeHr = context->Map(volume.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+    Print("volume map: %08lx %u %u\n", volumeHr, mapped.RowPitch, mapped.DepthPitch);
+    context->Unmap(volume.Get(), 0);
+    Mark(context, 8);
     Send();
 }
 

@@ -285,6 +285,18 @@ TEST(ContextUpdates, TextureMapsSendTheShadowInItsOwnLayout)
     EXPECT_EQ(GetU32(steps[5][0].bytes, 28), 128u * 32u);
     EXPECT_EQ(Line(run.result, "refused:"), "80070057 80070057");
     EXPECT_TRUE(steps[6].empty());
+
+    // The box's two slices of four rows of 16 bytes, packed; the volume's shadow rows lie 128 bytes apart.
+    ASSERT_EQ(Fids(steps[7]), (std::vector<uint32_t>{38, 43}));
+    const Command& update = steps[7][0];
+    EXPECT_EQ(update.size, 64u + 128u);
+    EXPECT_EQ(Words(update, 20, 3), (std::vector<uint32_t>{16, 64, 0}));
+    EXPECT_EQ(Words(update, 56, 2), (std::vector<uint32_t>{4, 0}));
+    EXPECT_EQ(update.bytes[64], 16);       // slice 1, row 0
+    EXPECT_EQ(update.bytes[64 + 16], 17);  // slice 1, row 1
+    EXPECT_EQ(update.bytes[64 + 64], 32);  // slice 2, row 0
+    EXPECT_EQ(Line(run.result, "volume map:"), "00000000 128 1024");
+    EXPECT_EQ(Words(steps[7][1], 28, 3), (std::vector<uint32_t>{4096, 0, 4096}));
 }
 
 TEST(ContextDeferred, DeferredMapsNestedListsAndADepthViewOverASampledTexture)
