@@ -101,10 +101,7 @@ void STDMETHODCALLTYPE D3D11DeviceContextProxy::GetDevice(ID3D11Device** device)
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContextProxy::GetPrivateData(REFGUID, UINT* size, void* bytes)
 {
-    if (!size) return E_INVALIDARG;
-    if (bytes) std::memset(bytes, 0, *size);
-    *size = 0;
-    return S_OK;
+    return AnswerNoPrivateData(size, bytes);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContextProxy::SetPrivateData(REFGUID, UINT, const void*)

@@ -7,6 +7,7 @@
 #include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Rendering/Stages/ContextBufferCopies.h"
 #include "Rendering/Stages/ContextBufferUpdate.h"
+#include "Rendering/Stages/ContextObjects.h"
 #include "Rendering/Stages/ContextRecord.h"
 #include "Rendering/Stages/StageReferences.h"
 
@@ -54,13 +55,6 @@ ID3D11Resource* ResourceOfHandle(uint32_t handle)
         return nullptr;
     }
     return reinterpret_cast<ID3D11Resource*>(ObjectOfHandle(handle));
-}
-
-D3D11_RESOURCE_DIMENSION DimensionOf(ID3D11Resource* resource)
-{
-    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
-    if (resource) resource->GetType(&dimension);
-    return dimension;
 }
 
 void ReEmit(uint32_t fid, CommandChannel channel, const std::byte* record, uint64_t size, bool fileCache, bool update)
