@@ -65,15 +65,23 @@ bool D3D11DeviceContextProxy::IsImmediate() const
     return Data().immediate;
 }
 
+// An immediate context lives in the table and ends with its device; a stale call on it after that changes nothing.
+bool D3D11DeviceContextProxy::EndedWithDevice() const
+{
+    return !data && CloudClientHandleTable::HandleOf(this) != OutsideTableHandle;
+}
+
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::AddRef()
 {
     if (data && Data().immediate) return Data().device->AddRef();
+    if (EndedWithDevice()) return 0;
     return static_cast<ULONG>(refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::Release()
 {
     if (data && Data().immediate) return Data().device->Release();
+    if (EndedWithDevice()) return 0;
     // A deferred context: its handle stays until the final release, so that records made after an AddRef and
     // Release pair still name the immediate context.
     int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;

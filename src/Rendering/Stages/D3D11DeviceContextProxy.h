@@ -18,7 +18,6 @@
 namespace tevra {
 
 class D3D11DeviceContextProxyData;
-class ContextRecord;
 
 class D3D11DeviceContextProxy final : public CloudTableProxy<D3D11DeviceContextProxy, CloudProxyType::DeviceContext,
                                                              ID3D11DeviceContext, ID3D11DeviceChild> {
@@ -240,7 +239,7 @@ public:
     uint32_t ContextHandle() const { return handle & ProxyHandleIndexBits; }
 
 private:
-    friend class ContextRecord;
+    bool EndedWithDevice() const;
 };
 static_assert(sizeof(D3D11DeviceContextProxy) == CloudProxyHeadSize);
 
