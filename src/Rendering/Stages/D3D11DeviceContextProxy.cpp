@@ -3,6 +3,7 @@
 #include "Rendering/Stages/D3D11DeviceContextProxy.h"
 
 #include "Common/Utility/CloudAssert.h"
+#include "Rendering/Stages/CloudShaderStage.h"
 #include "Rendering/Stages/D3D11DeviceContextProxyData.h"
 
 #include <cstring>
@@ -21,6 +22,9 @@ D3D11DeviceContextProxyData::~D3D11DeviceContextProxyData() = default;
 D3D11DeviceContextProxy::D3D11DeviceContextProxy(std::unique_ptr<D3D11DeviceContextProxyData> sideData)
     : CloudComProxy(std::move(sideData))
 {
+    // The filters read the mode inside their records, under the command buffer's lock: read it once out here, so
+    // that the property store's lock is never taken inside that one.
+    ContextModeIsLocal();
 }
 
 D3D11DeviceContextProxy* D3D11DeviceContextProxy::CreateImmediate(ID3D11Device* device)
