@@ -344,6 +344,8 @@ void UpdateBuffer(Context& context, uint32_t contextHandle, ID3D11Resource* reso
         record.Write(sizeof(UpdateSubresourceRecord), data, length);
         return;
     }
+    // The shadow is made before the record begins: a fault it reports must not be made under the buffer's lock.
+    buffer->shadow.Initialize(width);
     ContextRecord record(context, FID_CloudUpdateSubresource,
                          sizeof(UpdateSubresourceRecord) + BufferUpdateRoom(length));
     if (!record.Ok()) return;

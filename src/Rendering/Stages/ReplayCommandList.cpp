@@ -88,6 +88,7 @@ void ReplayBufferUpdate(uint32_t fid, const std::byte* record, uint64_t size, ID
         return;
     }
     bool discard = !update && U32At(record, offsetof(UnmapRecord, mapType)) == D3D11_MAP_WRITE_DISCARD;
+    buffer->shadow.Initialize(buffer->desc.ByteWidth);  // outside the buffer's lock, as its faults are reported
     ContextRecord command(static_cast<CommandFid>(fid), CommandChannel::Context, fixedSize + BufferUpdateRoom(length));
     if (!command.Ok()) return;
     EncodedBufferUpdate encoded;
