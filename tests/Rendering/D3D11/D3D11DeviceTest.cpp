@@ -7,26 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 using peers::GetU32;
-using tests::d3d11::Found;
 using tests::d3d11::GameRun;
 using tests::d3d11::RunGame;
 
 std::vector<uint32_t> Words(const peers::Command& command, size_t from, size_t count)
 {
     std::vector<uint32_t> words;
+    words.reserve(count);
     for (size_t i = 0; i < count; ++i) words.push_back(GetU32(command.bytes, from + 4 * i));
     return words;
 }
 
 TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsTo720p)
 {
-    GameRun run = RunGame(L"first-frame", 2);
+    GameRun run = RunGame(L"first-frame", 3);
     ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
     EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
     EXPECT_EQ(run.answers["create"], "00000000 level=b000");
@@ -41,7 +42,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     EXPECT_EQ(Words(device, 64, 3), (std::vector<uint32_t>{26001, 26003, 26004}));
 
     auto buffers = run.CommandsOf(27);
-    ASSERT_EQ(buffers.size(), 2u);
+    ASSERT_EQ(buffers.size(), 3u);
     EXPECT_EQ(buffers[0].command.size, 28u);
     EXPECT_EQ(Words(buffers[0].command, 8, 5), (std::vector<uint32_t>{26001, 26002, 0, 0, 0}));
 
@@ -52,7 +53,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
 
     // The test present sends nothing; each real one carries the frame number before it.
     auto presents = run.CommandsOf(36);
-    ASSERT_EQ(presents.size(), 2u);
+    ASSERT_EQ(presents.size(), 3u);
     EXPECT_EQ(presents[0].command.size, 48u);
     EXPECT_EQ(presents[0].command.channel, 0u);
     EXPECT_EQ(Words(presents[0].command, 8, 3), (std::vector<uint32_t>{26001, 0, 0}));
@@ -73,6 +74,17 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     EXPECT_EQ(Words(factory[0].command, 8, 4), (std::vector<uint32_t>{26003, 26005, 1280, 720}));
     EXPECT_EQ(GetU32(factory[0].command.bytes, 56), 2u);  // buffer count
     EXPECT_EQ(Words(buffers[1].command, 8, 5), (std::vector<uint32_t>{26005, 26006, 26007, 0, 0}));
+    EXPECT_EQ(run.answers["back buffer surface"], "1280x720 format=28");
+
+    // ResizeBuffers keeps the count and the format, takes the window's size and sends only the new handles; a
+    // present with a flag beside the test flag is a full one, and announces the old buffers.
+    EXPECT_EQ(run.answers["resized"], "00000000 1300x740 buffers=2 format=28");
+    EXPECT_EQ(Words(buffers[2].command, 8, 5), (std::vector<uint32_t>{26005, 26008, 26009, 0, 0}));
+    EXPECT_EQ(Words(presents[2].command, 8, 3), (std::vector<uint32_t>{26005, 0, 3}));
+    auto releases = run.CommandsOf(44);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].block, 2u);
+    EXPECT_EQ(Words(releases[0].command, 8, 3), (std::vector<uint32_t>{2, 26006, 26007}));
 }
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
@@ -188,6 +200,7 @@ TEST(D3D11Device, LocalAnswersFollowTheResourcesAndTheCannedAdapter)
         {"format past the table", "00000000 0"},
         {"threading in 4 bytes", "1 7"},
         {"feature level", "b000"},
+        {"too large", "8007000e 8007000e 8007000e null=1"},
         {"immediate", "same=1"},
         {"swap chain", "640x480 fullscreen=0 target=0000000000000000 set=887a0022"},
     };
@@ -325,6 +338,44 @@ TEST(D3D11Device, LargeInitialDataTravelsByItsHashWhenTheRendererHoldsIt)
         EXPECT_EQ(wrapped[1].command.size, 56u + 1048576);
         EXPECT_EQ(Words(wrapped[1].command, 16, 3), (std::vector<uint32_t>{28, 1048576, 1048576}));
     }
+}
+
+// With 64 private handles, two threads that make 18 objects a frame between them never find the table exhausted: each
+// released handle comes back once the block that announced it (or a query's own release) has left, and no handle is
+// created twice while it lives.
+TEST(D3D11Device, HandlesComeBackInTimeWhenThreadsMakeAndReleaseObjectsEveryFrame)
+{
+    GameRun run = RunGame(L"threads", 60, {{"Cloud.HandleTable.NumberOfPrivateElements", "64"}});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    EXPECT_EQ(run.answers["threads"], "done");
+    std::map<uint32_t, size_t> releasedIn;  // handle -> the block that last released it
+    std::set<uint32_t> live;
+    for (size_t block = 0; block < run.blocks.size(); ++block) {
+        for (const peers::Command& command : run.blocks[block].commands) {
+            uint32_t fid = command.fid;
+            if (fid == 11 || fid == 26) {
+                uint32_t handle = GetU32(command.bytes, 12);
+                EXPECT_TRUE(live.insert(handle).second) << "created twice: " << handle;
+                auto released = releasedIn.find(handle);
+                if (released != releasedIn.end()) {
+                    EXPECT_LT(released->second, block) << handle;
+                }
+                EXPECT_GE(handle, 26001u);
+                EXPECT_LE(handle, 26064u);
+            } else if (fid == 48) {
+                live.erase(GetU32(command.bytes, 8));
+                releasedIn[GetU32(command.bytes, 8)] = block;
+            } else if (fid == 44) {
+                for (uint32_t handle : Words(command, 12, GetU32(command.bytes, 8))) {
+                    live.erase(handle);
+                    releasedIn[handle] = block;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(run.CommandsOf(11).size(), 60u * 16);
+    EXPECT_EQ(run.CommandsOf(48).size(), 60u * 2);
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include <dxgi.h>
 #include <wrl/client.h>
 
+#include <bit>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,7 +56,7 @@ unsigned Hr(HRESULT hr)
 template <typename Function>
 Function Export(const char* name)
 {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(Library, name)));
+    return std::bit_cast<Function>(GetProcAddress(Library, name));
 }
 
 // A window whose client area is width x height.
@@ -146,7 +150,18 @@ void FirstFrame()
     Print("factory back buffer: %ux%u bind=%x", backDesc.Width, backDesc.Height, backDesc.BindFlags);
     HRESULT bad = second->GetBuffer(2, IID_PPV_ARGS(&back));
     Print("bad buffer: %08x null=%d", Hr(bad), back == nullptr);
+    ComPtr<IDXGISurface> surface;
+    second->GetBuffer(0, IID_PPV_ARGS(&surface));
+    DXGI_SURFACE_DESC surfaceDesc{};
+    if (surface) surface->GetDesc(&surfaceDesc);
+    Print("back buffer surface: %ux%u format=%d", surfaceDesc.Width, surfaceDesc.Height, surfaceDesc.Format);
     second->Present(1, 0);
+    // Same count and format, the window's size, new handles; the old buffers' handles follow at the next Present.
+    HRESULT resized = second->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
+    second->GetDesc(&desc);
+    Print("resized: %08x %ux%u buffers=%u format=%d", Hr(resized), desc.BufferDesc.Width, desc.BufferDesc.Height,
+          desc.BufferCount, desc.BufferDesc.Format);
+    second->Present(0, 3);
 }
 
 // One creation of every kind, whose records the test reads.
@@ -353,6 +368,22 @@ void Answers()
     device->CheckFeatureSupport(D3D11_FEATURE_THREADING, threading, 4);
     Print("threading in 4 bytes: %u %u", threading[0], threading[1]);
     Print("feature level: %x", device->GetFeatureLevel());
+
+    // What could never travel in one command is refused before the game's memory is read.
+    uint8_t little[16] = {};
+    D3D11_SUBRESOURCE_DATA tooLittle{little, 8192 * 4, 0};
+    D3D11_TEXTURE2D_DESC huge = Texture2D(8192, 8192, DXGI_FORMAT_R8G8B8A8_UNORM);
+    ComPtr<ID3D11Texture2D> refused;
+    HRESULT withData = device->CreateTexture2D(&huge, &tooLittle, &refused);
+    huge.Width = huge.Height = 1u << 30;
+    huge.Usage = D3D11_USAGE_STAGING;
+    huge.BindFlags = 0;
+    huge.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    HRESULT shadow = device->CreateTexture2D(&huge, nullptr, &refused);
+    D3D11_BUFFER_DESC hugeBuffer{1u << 28, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    ComPtr<ID3D11Buffer> refusedBuffer;
+    HRESULT bufferData = device->CreateBuffer(&hugeBuffer, &tooLittle, &refusedBuffer);
+    Print("too large: %08x %08x %08x null=%d", Hr(withData), Hr(shadow), Hr(bufferData), !refused && !refusedBuffer);
     ComPtr<ID3D11DeviceContext> context;
     device->GetImmediateContext(&context);
     Print("immediate: same=%d", context.Get() == made.context.Get());
@@ -466,6 +497,57 @@ void InitialData()
     made.swapChain->Present(0, 0);
 }
 
+// Two threads that make, bind and release buffers and queries each frame while the main thread presents: with a small
+// table, handles must come back in time and never twice.
+void Threads()
+{
+    Device made = MakeDevice();
+    if (!made.device) return;
+    constexpr int Frames = 60;
+    std::mutex lock;  // guards the context, as a game's own lock would, and the counts
+    std::condition_variable changed;
+    int frame = 0, done = 0;
+    auto work = [&]() {
+        D3D11_BUFFER_DESC desc{16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+        D3D11_QUERY_DESC queryDesc{D3D11_QUERY_OCCLUSION, 0};
+        for (int round = 0; round < Frames; ++round) {
+            {
+                ComPtr<ID3D11Buffer> buffers[8];
+                ID3D11Buffer* raw[8] = {};
+                for (int i = 0; i < 8; ++i) {
+                    made.device->CreateBuffer(&desc, nullptr, &buffers[i]);
+                    raw[i] = buffers[i].Get();
+                }
+                ComPtr<ID3D11Query> query;
+                made.device->CreateQuery(&queryDesc, &query);
+                std::unique_lock<std::mutex> held(lock);
+                made.context->VSSetConstantBuffers(0, 8, raw);
+                made.context->Begin(query.Get());
+                made.context->End(query.Get());
+                made.context->ClearState();
+            }
+            std::unique_lock<std::mutex> held(lock);
+            ++done;
+            changed.notify_all();
+            changed.wait(held, [&] { return frame > round; });
+        }
+    };
+    std::thread first(work), second(work);
+    for (int round = 0; round < Frames; ++round) {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] { return done == 2 * (round + 1); });
+        }
+        made.swapChain->Present(0, 0);
+        std::unique_lock<std::mutex> held(lock);
+        ++frame;
+        changed.notify_all();
+    }
+    first.join();
+    second.join();
+    Print("threads: done");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -480,6 +562,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"lifetime") Lifetime();
     if (scenario == L"read-back") ReadBack();
     if (scenario == L"initial-data") InitialData();
+    if (scenario == L"threads") Threads();
     Print("done");
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     WaitForSingleObject(event, 20000);

@@ -29,8 +29,11 @@ public:
 protected:
     using ResourceBase = D3D11DeviceChildProxy<Derived, N, Interface, ID3D11Resource>;
 
+    // Protected rather than private: the resources derive from this by name.
+    // NOLINTBEGIN(bugprone-crtp-constructor-accessibility)
     D3D11ResourceProxy() = default;
     explicit D3D11ResourceProxy(std::unique_ptr<CloudProxyData> sideData) : ResourceBase(std::move(sideData)) {}
+    // NOLINTEND(bugprone-crtp-constructor-accessibility)
     ~D3D11ResourceProxy() = default;
 };
 

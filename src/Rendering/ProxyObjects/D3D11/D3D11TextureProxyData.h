@@ -60,6 +60,14 @@ protected:
     uint32_t subresourceCount = 0;
 };
 
+// a x b when it is at most limit; false otherwise, also where the product would not fit 64 bits.
+constexpr bool ProductWithin(uint64_t a, uint64_t b, uint64_t limit, uint64_t* product)
+{
+    if (a != 0 && b > limit / a) return false;
+    *product = a * b;
+    return true;
+}
+
 // 1 + floor(log2(the largest side)): the number of levels of a full chain.
 uint32_t FullMipChain(uint32_t width, uint32_t height, uint32_t depth);
 
