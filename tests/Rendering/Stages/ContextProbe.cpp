@@ -445,8 +445,8 @@ extern "C" __declspec(dllexport) void ProbeQueries()
     Print("occlusion: %08lx %llu poll=%08lx\n", hr, samples, context->GetData(occlusion.Get(), nullptr, 0, 0));
 }
 
-// Two threads with a device each bind, clear and release buffers and views frame after frame in a small table:
-// every reference that the shadow drops is released, so the table never runs out.
+// Two threads with a device each bind, clear and release buffers, views and queries frame after frame in a small
+// table: every reference that the shadow drops is released, so the table never runs out.
 extern "C" __declspec(dllexport) void ProbeLifetime()
 {
     int frames = GetIntProperty("Probe.Frames", 200);
@@ -458,7 +458,8 @@ extern "C" __declspec(dllexport) void ProbeLifetime()
             auto texture = Texture(4, 4);
             auto view = ShaderView(texture.Get());
             auto target = View<D3D11RenderTargetViewProxy, ID3D11RenderTargetView>(texture.Get());
-            if (!buffer || !view || !target) {
+            auto query = Query(D3D11_QUERY_OCCLUSION);
+            if (!buffer || !view || !target || !query) {
                 Print("exhausted at frame %d\n", frame);
                 return;
             }
@@ -470,6 +471,9 @@ extern "C" __declspec(dllexport) void ProbeLifetime()
             context->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
             context->PSSetShaderResources(0, 1, views);
             context->OMSetRenderTargets(1, targets, nullptr);  // takes the view of the same texture out
+            context->Begin(query.Get());
+            context->Draw(3, 0);
+            context->End(query.Get());
             if (frame % 2) context->ClearState();
             // What a Present does: the frame's releases are announced and their block leaves.
             CloudClientHandleTable::AnnounceReleases();
