@@ -64,11 +64,6 @@ D3D11DeviceContextProxyData& D3D11DeviceContextProxy::Data() const
     return *static_cast<D3D11DeviceContextProxyData*>(data.get());
 }
 
-bool D3D11DeviceContextProxy::IsImmediate() const
-{
-    return Data().immediate;
-}
-
 // An immediate context lives in the table and ends with its device; a stale call on it after that changes nothing.
 bool D3D11DeviceContextProxy::EndedWithDevice() const
 {

@@ -234,7 +234,6 @@ public:
                                                 ID3D11CommandList** ppCommandList) override;
 
     D3D11DeviceContextProxyData& Data() const;
-    bool IsImmediate() const;
     // The context handle that records carry: the immediate context's index for both kinds.
     uint32_t ContextHandle() const { return handle & ProxyHandleIndexBits; }
 
