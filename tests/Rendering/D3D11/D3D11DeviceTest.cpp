@@ -434,4 +434,23 @@ TEST(D3D11Device, PresentPacesTheFramesAndForwardsThePlayersMeasure)
     EXPECT_LT(measures[0].command.offset, present->offset);
 }
 
+// The first device export opens the texture-compression storage only when it is switched on and has room.
+TEST(D3D11Device, TheTextureCompressionStorageOpensOnlyWhenAsked)
+{
+    struct Case {
+        std::map<std::string, std::string> properties;
+        std::string open;
+    } cases[] = {
+        {{}, "0"},
+        {{{"Cloud.D3D11.TextureCompression.Enabled", "true"}}, "1"},
+        {{{"Cloud.D3D11.TextureCompression.Enabled", "true"}, {"Cloud.D3D11.TextureCompression.BufferSizeMB", "0"}},
+         "0"},
+    };
+    for (const Case& c : cases) {
+        GameRun run = RunGame(L"storage", 1, c.properties);
+        ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+        EXPECT_EQ(run.answers["storage"], c.open) << run.result.debugOutput;
+    }
+}
+
 }  // namespace

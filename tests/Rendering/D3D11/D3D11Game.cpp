@@ -5,6 +5,8 @@
 //
 //   D3D11Game SCENARIO EVENT
 
+#include "Common/Utility/MurmurHash3.h"
+
 #include <windows.h>
 
 #include <d3d11.h>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -576,6 +579,20 @@ void Frames(HANDLE stop)
     }
 }
 
+// Whether the first device export opened the texture-compression storage, named after this program's path.
+void Storage()
+{
+    Device made = MakeDevice();
+    char program[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    wchar_t name[64];
+    std::swprintf(name, 64, L"CloudSharedStorageSHM_%x", tevra::MurmurHash3_x86_32(program, length, 0));
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+    Print("storage: %d", mapping != nullptr);
+    if (mapping) CloseHandle(mapping);
+    if (made.swapChain) made.swapChain->Present(0, 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -591,6 +608,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"read-back") ReadBack();
     if (scenario == L"initial-data") InitialData();
     if (scenario == L"threads") Threads();
+    if (scenario == L"storage") Storage();
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     if (scenario == L"frames") Frames(event);
     Print("done");
