@@ -453,4 +453,31 @@ TEST(D3D11Device, TheTextureCompressionStorageOpensOnlyWhenAsked)
     }
 }
 
+// The calls that the library does not offer make a report (which ends a game that no debugger continues); continued,
+// each gives a clean failure or a neutral answer and leaves no output pointing anywhere.
+TEST(D3D11Device, CallsThatAreNotOfferedReportAndFailCleanly)
+{
+    GameRun run = RunGame(L"reports", 1);
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    std::map<std::string, std::string> expected = {
+        {"predicate", "80004001 null=1"},
+        {"counter", "80004001 null=1"},
+        {"shared", "80004001 null=1"},
+        {"device flags", "0 exception mode: 00000000 0"},
+        {"device other interface", "80004002 null=1"},
+        {"staging without access", "00000000 made=1"},
+        {"buffer", "device null=1 priority=0 other=80004002 null=1"},
+        {"texture priority", "1"},
+        {"33 elements", "00000000"},
+        {"depth view of a buffer", "00000000"},
+        {"descriptions", "blend kept=1, query kept=1 size=0"},
+        {"class instances", "80004001 null=1, 80004001 null=1"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(run.answers[key], value) << key;
+    // One each: predicate, counter, shared resource, creation flags, both exception modes, the device's interface, the
+    // staging buffer, its device, both priorities, its other interface, the texture's priority, the layout, the depth
+    // view, both descriptions, the query's size and both class instances.
+    EXPECT_EQ(run.result.reports, 20) << run.result.debugOutput;
+}
+
 }  // namespace

@@ -593,6 +593,81 @@ void Storage()
     if (made.swapChain) made.swapChain->Present(0, 0);
 }
 
+// The calls that the library reports (each ends a game without a debugger): continued here, each must still give a
+// clean failure and a null output.
+void Reports()
+{
+    Device made = MakeDevice();
+    ID3D11Device* device = made.device.Get();
+    if (!device) return;
+    void* object = reinterpret_cast<void*>(1);
+    D3D11_QUERY_DESC predicateDesc{D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+    ID3D11Predicate* predicate = reinterpret_cast<ID3D11Predicate*>(1);
+    HRESULT hr = device->CreatePredicate(&predicateDesc, &predicate);
+    Print("predicate: %08x null=%d", Hr(hr), predicate == nullptr);
+    D3D11_COUNTER_DESC counterDesc{D3D11_COUNTER_DEVICE_DEPENDENT_0, 0};
+    ID3D11Counter* counter = reinterpret_cast<ID3D11Counter*>(1);
+    hr = device->CreateCounter(&counterDesc, &counter);
+    Print("counter: %08x null=%d", Hr(hr), counter == nullptr);
+    HRESULT shared = device->OpenSharedResource(nullptr, __uuidof(ID3D11Texture2D), &object);
+    Print("shared: %08x null=%d", Hr(shared), object == nullptr);
+    UINT flags = device->GetCreationFlags();
+    hr = device->SetExceptionMode(0);
+    Print("device flags: %u exception mode: %08x %u", flags, Hr(hr), device->GetExceptionMode());
+    object = reinterpret_cast<void*>(1);
+    hr = device->QueryInterface(__uuidof(IDXGIObject), &object);
+    Print("device other interface: %08x null=%d", Hr(hr), object == nullptr);
+
+    D3D11_BUFFER_DESC stagingDesc{16, D3D11_USAGE_STAGING, 0, 0, 0, 0};
+    ComPtr<ID3D11Buffer> buffer;
+    hr = device->CreateBuffer(&stagingDesc, nullptr, &buffer);
+    Print("staging without access: %08x made=%d", Hr(hr), buffer != nullptr);
+    ID3D11Device* owner = device;
+    buffer->GetDevice(&owner);
+    buffer->SetEvictionPriority(DXGI_RESOURCE_PRIORITY_HIGH);
+    object = reinterpret_cast<void*>(1);
+    HRESULT other = buffer->QueryInterface(__uuidof(ID3D11Texture1D), &object);
+    UINT priority = buffer->GetEvictionPriority();
+    Print("buffer: device null=%d priority=%u other=%08x null=%d", owner == nullptr, priority, Hr(other),
+          object == nullptr);
+    ComPtr<ID3D11Texture2D> back;
+    made.swapChain->GetBuffer(0, IID_PPV_ARGS(&back));
+    Print("texture priority: %u", back->GetEvictionPriority());
+
+    D3D11_INPUT_ELEMENT_DESC elements[33] = {};
+    for (D3D11_INPUT_ELEMENT_DESC& element : elements)
+        element = {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+    const uint8_t bytecode[4] = {'D', 'X', 'B', 'C'};
+    ComPtr<ID3D11InputLayout> layout;
+    Print("33 elements: %08x", Hr(device->CreateInputLayout(elements, 33, bytecode, 4, &layout)));
+    ComPtr<ID3D11DepthStencilView> depthOnBuffer;
+    Print("depth view of a buffer: %08x", Hr(device->CreateDepthStencilView(buffer.Get(), nullptr, &depthOnBuffer)));
+
+    D3D11_BLEND_DESC blendDesc{};
+    ComPtr<ID3D11BlendState> blend;
+    device->CreateBlendState(&blendDesc, &blend);
+    D3D11_BLEND_DESC gotBlend{};
+    gotBlend.AlphaToCoverageEnable = 7;
+    blend->GetDesc(&gotBlend);
+    D3D11_QUERY_DESC queryDesc{D3D11_QUERY_EVENT, 0};
+    ComPtr<ID3D11Query> query;
+    device->CreateQuery(&queryDesc, &query);
+    D3D11_QUERY_DESC gotQuery{D3D11_QUERY_TIMESTAMP, 9};
+    query->GetDesc(&gotQuery);
+    UINT dataSize = query->GetDataSize();
+    Print("descriptions: blend kept=%d, query kept=%d size=%u", gotBlend.AlphaToCoverageEnable == 7,
+          gotQuery.MiscFlags == 9, dataSize);
+    ComPtr<ID3D11ClassLinkage> linkage;
+    device->CreateClassLinkage(&linkage);
+    ID3D11ClassInstance* instance = reinterpret_cast<ID3D11ClassInstance*>(1);
+    HRESULT got = linkage->GetClassInstance("name", 0, &instance);
+    bool gotNull = instance == nullptr;
+    instance = reinterpret_cast<ID3D11ClassInstance*>(1);
+    HRESULT created = linkage->CreateClassInstance("name", 0, 0, 0, 0, &instance);
+    Print("class instances: %08x null=%d, %08x null=%d", Hr(got), gotNull, Hr(created), instance == nullptr);
+    made.swapChain->Present(0, 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -609,6 +684,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"initial-data") InitialData();
     if (scenario == L"threads") Threads();
     if (scenario == L"storage") Storage();
+    if (scenario == L"reports") Reports();
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     if (scenario == L"frames") Frames(event);
     Print("done");
