@@ -47,7 +47,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     EXPECT_EQ(Words(device, 64, 3), (std::vector<uint32_t>{26001, 26003, 26004}));
 
     auto buffers = run.CommandsOf(27);
-    ASSERT_EQ(buffers.size(), 3u);
+    ASSERT_EQ(buffers.size(), 4u);
     EXPECT_EQ(buffers[0].command.size, 28u);
     EXPECT_EQ(Words(buffers[0].command, 8, 5), (std::vector<uint32_t>{26001, 26002, 0, 0, 0}));
 
@@ -76,7 +76,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     EXPECT_EQ(run.answers["factory back buffer"], "1280x720 bind=20");
     EXPECT_EQ(run.answers["bad buffer"], "887a0001 null=1");
     auto factory = run.CommandsOf(2);
-    ASSERT_EQ(factory.size(), 1u);
+    ASSERT_EQ(factory.size(), 2u);
     EXPECT_EQ(factory[0].command.size, 72u);
     EXPECT_EQ(Words(factory[0].command, 8, 4), (std::vector<uint32_t>{26003, 26005, 1280, 720}));
     EXPECT_EQ(GetU32(factory[0].command.bytes, 56), 2u);  // buffer count
@@ -87,6 +87,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     // present with a flag beside the test flag is a full one, and announces the old buffers.
     EXPECT_EQ(run.answers["resized"], "00000000 1300x740 buffers=2 format=28");
     EXPECT_EQ(Words(buffers[2].command, 8, 5), (std::vector<uint32_t>{26005, 26008, 26009, 0, 0}));
+    EXPECT_EQ(Words(buffers[3].command, 8, 5), (std::vector<uint32_t>{26010, 26011, 26012, 26013, 26014}));
     EXPECT_EQ(Words(presents[2].command, 8, 3), (std::vector<uint32_t>{26005, 0, 3}));
     auto releases = run.CommandsOf(44);
     ASSERT_EQ(releases.size(), 1u);

@@ -175,6 +175,10 @@ void FirstFrame()
     second->GetDesc(&desc);
     Print("resized: %08x %ux%u buffers=%u format=%d", Hr(resized), desc.BufferDesc.Width, desc.BufferDesc.Height,
           desc.BufferCount, desc.BufferDesc.Format);
+    // Six back buffers, of which the renderer learns four.
+    DXGI_SWAP_CHAIN_DESC sixDesc = SwapChainDesc(MakeWindow(320, 200), 320, 200, 6);
+    ComPtr<IDXGISwapChain> six;
+    factory->CreateSwapChain(made.device.Get(), &sixDesc, &six);
     second->Present(0, 3);
 }
 
