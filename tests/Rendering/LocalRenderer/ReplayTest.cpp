@@ -661,3 +661,75 @@ TEST_F(ReplayTest, CommandsBeyondTheirRecordsOrObjectsAreSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// A view that casts the back buffer to sRGB draws into a copy; whatever it drew must be in the back buffer when
+// something reads it, however the view stopped being bound.
+enum class CastEnding { ReleasedWhileBound, ClearedWhileUnbound, ReplacedByAnotherView };
+
+class CastViewTest : public ReplayTest, public testing::WithParamInterface<CastEnding> {};
+
+std::string CastEndingName(const testing::TestParamInfo<CastEnding>& info)
+{
+    constexpr const char* names[] = {"ReleasedWhileBound", "ClearedWhileUnbound", "ReplacedByAnotherView"};
+    return names[static_cast<int>(info.param)];
+}
+
+TEST_P(CastViewTest, ItsDrawingReachesTheResource)
+{
+    constexpr Handle castView = 60, plainView = 61, staging = 62;
+    WriteSwapChain(*link, 64, 64, DXGI_FORMAT_R8G8B8A8_UNORM, 1);
+    WriteTargetView(*link, castView, BackBufferHandle, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, false);
+    WriteTargetView(*link, plainView, BackBufferHandle, DXGI_FORMAT_UNKNOWN, false);
+    CreateTexture2DRecord create = {};
+    create.texture = staging;
+    create.desc = {64, 64, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0};
+    link->Write(create);
+
+    ClearRenderTargetViewRecord clear = {};
+    clear.renderTargetView = castView;
+    clear.color[0] = clear.color[1] = clear.color[2] = 0.5f;
+    clear.color[3] = 1.0f;
+    switch (GetParam()) {
+    case CastEnding::ReleasedWhileBound: {
+        WriteTargets(*link, {castView});
+        link->Write(clear);
+        ReleaseRecord release = {};
+        release.count = 1;
+        link->Write(release, tests::AsBytes(std::vector<Handle>{castView}));
+        link->Flush();  // the release is replayed after the block's context commands
+        break;
+    }
+    case CastEnding::ClearedWhileUnbound:
+        link->Write(clear);
+        break;
+    case CastEnding::ReplacedByAnotherView:
+        WriteTargets(*link, {castView});
+        link->Write(clear);
+        WriteTargets(*link, {plainView});
+        break;
+    }
+    CopyResourceRecord copy = {};
+    copy.srcResource = BackBufferHandle;
+    copy.dstResource = staging;
+    link->Write(copy);
+    MapRecord map = {};
+    map.resource = staging;
+    map.mapType = D3D11_MAP_READ;
+    link->Write(map);
+    link->Flush();
+
+    std::optional<tests::Reply> reply = link->WaitForReply(staging);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->payload.size(), 64u * 256);
+    // 0.5 written through an sRGB view is stored as 188.
+    EXPECT_NEAR(static_cast<int>(reply->payload[33 * 256 + 33 * 4]), 188, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CastViewTest,
+                         testing::Values(CastEnding::ReleasedWhileBound, CastEnding::ClearedWhileUnbound,
+                                         CastEnding::ReplacedByAnotherView),
+                         CastEndingName);
+
+}  // namespace
