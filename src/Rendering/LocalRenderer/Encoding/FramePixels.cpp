@@ -83,6 +83,16 @@ void ConvertPixelRow(FramePixelLayout layout, const uint8_t* source, uint8_t* ta
         std::memcpy(target, source, size_t(width) * 4);
         return;
     }
+    if (layout == FramePixelLayout::Bgra8 || layout == FramePixelLayout::Bgrx8) {
+        // Red and blue exchanged a word at a time, which the compiler vectorises.
+        uint32_t alpha = layout == FramePixelLayout::Bgrx8 ? 0xFF000000u : 0;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t value = Load32(source + 4 * size_t(x));
+            value = (value & 0xFF00FF00u) | ((value >> 16) & 0xFFu) | ((value & 0xFFu) << 16) | alpha;
+            std::memcpy(target + 4 * size_t(x), &value, 4);
+        }
+        return;
+    }
     size_t stride = BytesPerPixel(layout);
     for (uint32_t x = 0; x < width; ++x, source += stride, target += 4) {
         switch (layout) {
