@@ -95,9 +95,10 @@ bool CloudClientStreamingContext::Accept(SOCKET accepted)
     live = true;
     ending = false;
     peerAddress[0] = '\0';
-    // Armed at once, so that bytes arriving before the connected status gather into the first header.
+    // Armed at once, so that bytes arriving before the connected status gather into the first header. Should that
+    // fail, the connection has ended already; the socket is ours either way.
     AwaitHeader();
-    return live;
+    return true;
 }
 
 void CloudClientStreamingContext::OnSocketCallback(eSocketStatus status)

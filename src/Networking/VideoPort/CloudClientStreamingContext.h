@@ -44,7 +44,8 @@ public:
 
     virtual void SendFlowControlState(bool enabled);
 
-    // Takes an accepted connection (socket manager thread); false leaves it to the caller.
+    // Takes an accepted connection (socket manager thread); false leaves the socket to the caller, and the context
+    // to the server's release.
     bool Accept(SOCKET accepted);
 
     // The render context thread, for every encoded frame while this stream is bound: bytes written, 0 when the frame
