@@ -268,6 +268,23 @@ TEST_F(VideoPortTest, ASecondTokenFromTheBoundPlayerEndsItsStream)
     EXPECT_EQ(ReceiveFrames(next, 2).size(), 2u);
 }
 
+TEST_F(VideoPortTest, StopUnbindsTheBoundStreamAndClosesEveryConnection)
+{
+    StartServer();
+    VideoPlayer player, idle;
+    Admit(player, SessionToken);
+    ASSERT_EQ(ReceiveFrames(player, 2).size(), 2u);
+    ASSERT_TRUE(idle.Connect(port));
+    ASSERT_TRUE(idle.Receive());
+    renderer.StopPump();
+    server.Stop();
+    EXPECT_EQ(renderer.bound.load(), nullptr);
+    EXPECT_TRUE(player.WaitForClose());
+    EXPECT_TRUE(idle.WaitForClose());
+    VideoPlayer late;
+    EXPECT_FALSE(late.Connect(port));
+}
+
 TEST_F(VideoPortTest, TheNextConnectionOfAReusedContextGetsNoFrameOfTheLastOne)
 {
     StartServer();
