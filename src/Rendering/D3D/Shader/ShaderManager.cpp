@@ -1,5 +1,6 @@
 #include "Rendering/D3D/Shader/ShaderManager.h"
 
+#include "Rendering/D3D/Shader/OwnResource.h"
 #include "Rendering/D3D/Shader/ShaderCompilerLibrary.h"
 #include "Rendering/D3D/Shader/ShaderIncludeManager.h"
 #include "Rendering/D3D/Shader/ShaderPermutationTable.h"
@@ -17,26 +18,11 @@ constexpr uint32_t MaxShaderMacros = 32;
 // The source location that a failed compilation names in its debugger lines.
 constexpr const char* ManagerSourceName = "Ostwin/Rendering/D3D/Shader/ShaderManager";
 
-// The resources live in the module that holds this code: the library, or a test program linked with it.
-HMODULE OwnModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&OwnModule), &module);
-    return module;
-}
-
 bool FindResourceBytes(uint64_t id, ShaderBytecode& bytes)
 {
-    if (id == 0 || id > 0xFFFF) return false;
-    HMODULE module = OwnModule();
-    HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(id)), RT_RCDATA);
-    if (!info) return false;
-    HGLOBAL loaded = LoadResource(module, info);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = SizeofResource(module, info);
-    if (!data || size == 0) return false;
-    bytes = {data, size};
+    const std::span<const std::byte> found = FindOwnResource(id, RT_RCDATA);
+    if (found.empty()) return false;
+    bytes = {found.data(), found.size()};
     return true;
 }
 
