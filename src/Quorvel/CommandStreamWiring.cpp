@@ -49,7 +49,7 @@ void UnwatchLauncherProperties(PropertyChangedFunction)
 // process ends, and at detach the game's session, logging and properties are gone before any static destructor.
 CloudSessionLayer::EventListener* CreateLocalRenderer()
 {
-    static LocalRenderer* const renderer = new LocalRenderer(LocalRendererServices{});
+    static LocalRenderer* const renderer = new LocalRenderer();
     return renderer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The formats a render-target view may cast between: a typeless resource takes any view of its family, while a
-// typed one needs a copy when exactly one of the two is sRGB. Values are DXGI_FORMAT.
+// typed one needs a copy when exactly one of the two is sRGB (the copy's sRGB format comes from ToSrgbFormat).
+// Values are DXGI_FORMAT.
 
 #include <dxgiformat.h>
 
@@ -56,17 +57,6 @@ constexpr uint32_t LinearPartnerOf(uint32_t format)
         if (partner.srgb == format) return partner.linear;
     }
     return format;
-}
-
-// The sRGB format of a linear (or typeless) one, the format itself when it is sRGB, else DXGI_FORMAT_UNKNOWN.
-constexpr uint32_t SrgbPartnerOf(uint32_t format)
-{
-    if (format == DXGI_FORMAT_R8G8B8A8_TYPELESS) return DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-    if (format == DXGI_FORMAT_B8G8R8A8_TYPELESS) return DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
-    for (const FormatPartner& partner : SrgbPartners) {
-        if (partner.srgb == format || partner.linear == format) return partner.srgb;
-    }
-    return DXGI_FORMAT_UNKNOWN;
 }
 
 }  // namespace tevra

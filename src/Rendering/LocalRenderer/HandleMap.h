@@ -17,8 +17,7 @@
 
 namespace tevra {
 
-template <typename Interface>
-using ComPtr = Microsoft::WRL::ComPtr<Interface>;
+using Microsoft::WRL::ComPtr;
 
 enum class HandleKind : uint32_t { Plain = 0, Query = 1, Buffer = 2, CastView = 3 };
 

@@ -5,6 +5,7 @@
 #include "Networking/Session/SessionConnection.h"
 #include "Rendering/CommandBuffer/CloudClientCommandBuffer.h"
 #include "Rendering/CommandBuffer/StreamRecords.h"
+#include "Rendering/Gui/GuiSurface.h"
 
 #include <cstring>
 #include <string>
@@ -31,9 +32,9 @@ private:
 
 }  // namespace
 
-LocalRenderContext::LocalRenderContext(const LocalRendererServices& services) : services(services)
+LocalRenderContext::LocalRenderContext(std::unique_ptr<FrameEncoderPort> givenEncoder)
+    : encoder(givenEncoder ? std::move(givenEncoder) : CreateJpegFrameEncoder())
 {
-    if (services.createEncoder) encoder = services.createEncoder();
     sendTimer.Restart();
 }
 
@@ -135,11 +136,11 @@ void LocalRenderContext::GrantNextFrame()
         statistics.RecordPing(connection->GetLatencyMs());
         connection->SendPing();
     }
-    if (BoundStream() && services.streams.streamingFlowControl) {
+    if (BoundStream()) {
         StreamUse use(streamUse);
-        if (PlayerStream* stream = BoundStream()) services.streams.streamingFlowControl(stream);
+        if (CloudClientStreamingContext* stream = BoundStream()) stream->StreamingFlowControl();
     }
-    if (encoder) encoder->WaitForFreeSlot();
+    if (encoder) encoder->WaitForFrameSlot();
 }
 
 bool LocalRenderContext::ProcessCommandBuffer(CloudClientCommandBuffer& buffer, bool* presentedOut)
@@ -199,15 +200,15 @@ void LocalRenderContext::CaptureFrame()
 {
     ID3D11Texture2D* frame = resolveTexture ? resolveTexture.Get() : backBuffer.Get();
     if (window) {
-        if (titleChanged.exchange(false, std::memory_order_acq_rel)) window->UpdateTitle(UserId());
-        if (frame) window->Update(replayContext, frame, statistics);
+        if (titleChanged.exchange(false, std::memory_order_acq_rel)) window->UpdateTitle(UserId().Text());
+        if (frame) window->Update(replayContext, frame, this);
     }
     if (!stagingTexture) return;  // no swap chain yet: nothing to capture
     D3D11_TEXTURE2D_DESC desc;
     stagingTexture->GetDesc(&desc);
     D3D11_MAPPED_SUBRESOURCE mapped = {};
     if (FAILED(replayContext->Map(stagingTexture.Get(), 0, D3D11_MAP_READ, 0, &mapped))) return;
-    if (encoder) encoder->Submit(*this, mapped, desc.Width, desc.Height, desc.Format);
+    if (encoder) encoder->Submit(*this, mapped, FrameSize{desc.Width, desc.Height}, desc.Format);
     replayContext->Unmap(stagingTexture.Get(), 0);
 }
 
@@ -221,15 +222,15 @@ void LocalRenderContext::ReleaseDeferred()
     aside.clear();
 }
 
-UserIdText LocalRenderContext::UserId() const
+UserCloudId LocalRenderContext::UserId() const
 {
     AcquireSRWLockShared(&idLock);
-    UserIdText id = userCloudId;
+    UserCloudId id = userCloudId;
     ReleaseSRWLockShared(&idLock);
     return id;
 }
 
-void LocalRenderContext::SetUserId(const UserIdText& id)
+void LocalRenderContext::SetUserId(const UserCloudId& id)
 {
     AcquireSRWLockExclusive(&idLock);
     userCloudId = id;
@@ -237,31 +238,28 @@ void LocalRenderContext::SetUserId(const UserIdText& id)
     titleChanged.store(true, std::memory_order_release);
 }
 
-void LocalRenderContext::RegisterStreamingContext(PlayerStream* stream)
+void LocalRenderContext::RegisterStreamingContext(CloudClientStreamingContext& stream)
 {
-    if (!stream) return;
-    UserIdText streamId;
-    if (services.streams.userId) services.streams.userId(stream, streamId);
+    UserCloudId streamId = stream.UserId();
     SetUserId(streamId);
-    if (BoundStream() != stream) {
-        TEVRA_LOG_INFO(Log, L"Binding: stream={%p, UserCloudId='%S'} to render={%p, client=%d}", stream, streamId.text,
-                       this, 0);
-        boundStream.store(stream, std::memory_order_release);
-        if (services.streams.sendRendererInfo) services.streams.sendRendererInfo(stream);
+    if (BoundStream() != &stream) {
+        TEVRA_LOG_INFO(Log, L"Binding: stream={%p, UserCloudId='%S'} to render={%p, client=%d}", &stream,
+                       streamId.Text(), this, 0);
+        boundStream.store(&stream, std::memory_order_release);
+        stream.SendRendererInfo();
     }
 }
 
-void LocalRenderContext::ReleaseStreamingContext(PlayerStream* stream)
+void LocalRenderContext::ReleaseStreamingContext(CloudClientStreamingContext& stream)
 {
-    UserIdText streamId;
-    if (stream && services.streams.userId) services.streams.userId(stream, streamId);
+    UserCloudId streamId = stream.UserId();
     // Only the bound stream unbinds, whatever the ids say by now.
-    PlayerStream* expected = stream;
-    if (stream && boundStream.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) {
-        TEVRA_LOG_INFO(Log, L"Release: stream={%p, UserCloudId='%S'} from render={%p, client=%d}", stream,
-                       streamId.text, this, 0);
+    CloudClientStreamingContext* expected = &stream;
+    if (boundStream.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) {
+        TEVRA_LOG_INFO(Log, L"Release: stream={%p, UserCloudId='%S'} from render={%p, client=%d}", &stream,
+                       streamId.Text(), this, 0);
     } else {
-        TEVRA_LOG_INFO(Log, L"Release: stream={%p, UserCloudId='%S'}", stream, streamId.text);
+        TEVRA_LOG_INFO(Log, L"Release: stream={%p, UserCloudId='%S'}", &stream, streamId.Text());
     }
 }
 
@@ -275,30 +273,38 @@ void LocalRenderContext::UnbindForShutdown()
 void LocalRenderContext::SubmitFrame(const EncodedFrame& frame, double milliseconds)
 {
     statistics.RecordEncodedFrame(milliseconds, frame.byteCount);
-    if (!BoundStream() || !services.streams.sendFrame) return;
+    if (!BoundStream()) return;
     StreamUse use(streamUse);
-    PlayerStream* stream = BoundStream();
+    CloudClientStreamingContext* stream = BoundStream();
     if (!stream) return;
     sendTimer.Restart();
-    if (services.streams.sendFrame(stream, frame, statistics.timing) != 0) {
-        statistics.RecordSentFrame(sendTimer.GetElapsedMs());
-    }
+    if (stream->SendFrame(frame, statistics.timing) != 0) statistics.RecordSentFrame(sendTimer.GetElapsedMs());
+}
+
+void LocalRenderContext::WriteStatistics(GuiSurface& surface) const
+{
+    struct SurfaceLines final : OverlayLines {
+        explicit SurfaceLines(GuiSurface& surface) : surface(surface) {}
+        void AddLine(const char* text) override { surface.Print(L"%S", text); }
+        GuiSurface& surface;
+    } lines(surface);
+    statistics.WriteOverlayText(lines);
 }
 
 void LocalRenderContext::SetPendingMeasure(uint32_t measureValue)
 {
-    if (!BoundStream() || !services.streams.setPendingMeasure) return;
+    if (!BoundStream()) return;
     StreamUse use(streamUse);
-    if (PlayerStream* stream = BoundStream()) services.streams.setPendingMeasure(stream, measureValue);
+    if (CloudClientStreamingContext* stream = BoundStream()) stream->SetPendingMeasure(measureValue);
 }
 
-bool LocalRenderContext::BoundUserId(UserIdText& out)
+bool LocalRenderContext::BoundUserId(UserCloudId& out)
 {
-    if (!BoundStream() || !services.streams.userId) return false;
+    if (!BoundStream()) return false;
     StreamUse use(streamUse);
-    PlayerStream* stream = BoundStream();
+    CloudClientStreamingContext* stream = BoundStream();
     if (!stream) return false;
-    services.streams.userId(stream, out);
+    out = stream->UserId();
     return true;
 }
 

@@ -9,10 +9,13 @@
 
 #include "Common/Utility/LoggerHolder.h"
 #include "Common/Utility/Timers.h"
+#include "Networking/VideoPort/CloudClientStreamingContext.h"
+#include "Networking/VideoPort/UserCloudId.h"
 #include "Rendering/CommandBuffer/BlockReader.h"
+#include "Rendering/Gui/LocalRenderContextWindow.h"
+#include "Rendering/LocalRenderer/FrameEncoderPort.h"
 #include "Rendering/LocalRenderer/GpuFrameTimer.h"
 #include "Rendering/LocalRenderer/HandleMap.h"
-#include "Rendering/LocalRenderer/LocalRendererServices.h"
 #include "Rendering/LocalRenderer/RenderStatistics.h"
 
 #include <windows.h>
@@ -37,11 +40,12 @@ struct SubresourceEntry {
     std::vector<std::byte> data;  // packed rows of the level
 };
 
-class LocalRenderContext : public EncodedFrameReceiver {
+class LocalRenderContext : public LocalFrameSink, public OverlayStatisticsWriter {
 public:
     static constexpr uint32_t RenderTargetSlots = D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT;
 
-    explicit LocalRenderContext(const LocalRendererServices& services);
+    // Without an encoder of the caller's, frames go to the JPEG encoder threads.
+    explicit LocalRenderContext(std::unique_ptr<FrameEncoderPort> encoder = nullptr);
     ~LocalRenderContext();
     LocalRenderContext(const LocalRenderContext&) = delete;
     LocalRenderContext& operator=(const LocalRenderContext&) = delete;
@@ -61,16 +65,18 @@ public:
                                    CommandChannel channel);
 
     // Binding of player streams, on the socket manager thread.
-    void RegisterStreamingContext(PlayerStream* stream);
-    void ReleaseStreamingContext(PlayerStream* stream);
+    void RegisterStreamingContext(CloudClientStreamingContext& stream);
+    void ReleaseStreamingContext(CloudClientStreamingContext& stream);
     // Clears the binding and waits until the render thread no longer uses the stream.
     void UnbindForShutdown();
-    PlayerStream* BoundStream() const { return boundStream.load(std::memory_order_acquire); }
+    CloudClientStreamingContext* BoundStream() const { return boundStream.load(std::memory_order_acquire); }
 
     void SubmitFrame(const EncodedFrame& frame, double milliseconds) override;
+    // The overlay's lines, for the preview window.
+    void WriteStatistics(GuiSurface& surface) const override;
 
-    UserIdText UserId() const;
-    void SetUserId(const UserIdText& id);
+    UserCloudId UserId() const;
+    void SetUserId(const UserCloudId& id);
 
     // Replay state, touched by the handlers on the render context thread only.
     RenderStatistics statistics;
@@ -89,13 +95,12 @@ public:
     std::unordered_map<Handle, std::vector<SubresourceEntry>, HandleHash> subresourceData;
     std::array<Handle, RenderTargetSlots> boundRenderTargets = {};
     std::unique_ptr<GpuFrameTimer> gpuTimer;
-    std::unique_ptr<PreviewWindow> window;
+    std::unique_ptr<LocalRenderContextWindow> window;
     std::atomic<bool> titleChanged{false};
-    const LocalRendererServices services;
 
     // Calls on the bound stream, each holding streamUse; nothing happens while none is bound.
     void SetPendingMeasure(uint32_t measureValue);
-    bool BoundUserId(UserIdText& out);
+    bool BoundUserId(UserCloudId& out);
 
     static LoggerHolder Log;
 
@@ -111,9 +116,9 @@ private:
     std::atomic<bool> running{false};
     HANDLE thread = nullptr;
 
-    std::atomic<PlayerStream*> boundStream{nullptr};
+    std::atomic<CloudClientStreamingContext*> boundStream{nullptr};
     mutable SRWLOCK idLock = SRWLOCK_INIT;
-    UserIdText userCloudId;
+    UserCloudId userCloudId;
     SRWLOCK streamUse = SRWLOCK_INIT;
 };
 

@@ -1,10 +1,9 @@
 #include "Rendering/LocalRenderer/LocalRenderer.h"
 
 #include "Networking/Session/SessionConnection.h"
-#include "Rendering/LocalRenderer/ReplayDevice.h"
+#include "Rendering/Gui/DXGIHelper.h"
 #include "Utility/PropertyStore.h"
 
-#include <atomic>
 #include <span>
 #include <string>
 
@@ -24,29 +23,27 @@ uint16_t VideoPort()
 
 }  // namespace
 
-LocalRenderer::LocalRenderer(const LocalRendererServices& services) : context(services)
+LocalRenderer::LocalRenderer() : server(std::make_unique<CloudStreamingServer>())
 {
-    if (services.createServer) server = services.createServer();
-    local::CreateReplayDevice(device, immediateContext);
-    StartServer();
+    CreateReplayDevice(device, immediateContext);
+    server->Start(
+        VideoPort(),
+        [this](const StreamToken& token, CloudClientStreamingContext& stream, UserCloudId& id) {
+            return CheckStreamToken(token, stream, id);
+        },
+        [this](CloudClientStreamingContext& stream) { OnStreamConnected(stream); },
+        [this](CloudClientStreamingContext& stream) { OnStreamDisconnected(stream); });
 }
 
-LocalRenderer::LocalRenderer(const LocalRendererServices& services, ID3D11Device* givenDevice,
+LocalRenderer::LocalRenderer(std::unique_ptr<FrameEncoderPort> encoder, ID3D11Device* givenDevice,
                              ID3D11DeviceContext* immediate)
-    : device(givenDevice), immediateContext(immediate), context(services)
+    : device(givenDevice), immediateContext(immediate), context(std::move(encoder))
 {
-    if (services.createServer) server = services.createServer();
-    StartServer();
 }
 
 LocalRenderer::~LocalRenderer()
 {
     Stop();
-}
-
-void LocalRenderer::StartServer()
-{
-    if (server) server->Start(VideoPort(), *this);
 }
 
 void LocalRenderer::Stop()
@@ -65,7 +62,7 @@ bool LocalRenderer::OnSession(std::unique_ptr<SessionConnection>& session)
     return context.StartLocalRenderContext(device.Get(), immediateContext.Get(), std::move(session));
 }
 
-bool LocalRenderer::CheckStreamToken(const StreamToken& token, PlayerStream*, UserIdText& userIdOut)
+bool LocalRenderer::CheckStreamToken(const StreamToken& token, CloudClientStreamingContext&, UserCloudId& userIdOut)
 {
     if (context.BoundStream()) return false;  // one stream at a time
     std::string configured;
@@ -81,12 +78,12 @@ bool LocalRenderer::CheckStreamToken(const StreamToken& token, PlayerStream*, Us
     return true;
 }
 
-void LocalRenderer::OnStreamConnected(PlayerStream* stream)
+void LocalRenderer::OnStreamConnected(CloudClientStreamingContext& stream)
 {
     context.RegisterStreamingContext(stream);
 }
 
-void LocalRenderer::OnStreamDisconnected(PlayerStream* stream)
+void LocalRenderer::OnStreamDisconnected(CloudClientStreamingContext& stream)
 {
     context.ReleaseStreamingContext(stream);
 }

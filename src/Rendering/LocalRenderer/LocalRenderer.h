@@ -5,6 +5,7 @@
 
 #include "Common/Utility/StreamToken.h"
 #include "Networking/Session/SessionEventListener.h"
+#include "Networking/VideoPort/CloudStreamingServer.h"
 #include "Rendering/LocalRenderer/LocalRenderContext.h"
 
 #include <memory>
@@ -13,10 +14,11 @@ namespace tevra {
 
 class LocalRenderer final : public CloudSessionLayer::EventListener {
 public:
-    // Makes the device and starts the video port. A renderer without a device refuses every session.
-    explicit LocalRenderer(const LocalRendererServices& services);
-    // For a device of the caller's (tests): no video port unless the services make one.
-    LocalRenderer(const LocalRendererServices& services, ID3D11Device* device, ID3D11DeviceContext* immediate);
+    // Makes the replay device on the system's libraries and starts the video port. Without a device it refuses
+    // every session.
+    LocalRenderer();
+    // A device and a frame encoder of the caller's, and no video port: the replay alone.
+    LocalRenderer(std::unique_ptr<FrameEncoderPort> encoder, ID3D11Device* device, ID3D11DeviceContext* immediate);
     ~LocalRenderer() override;
     LocalRenderer(const LocalRenderer&) = delete;
     LocalRenderer& operator=(const LocalRenderer&) = delete;
@@ -24,23 +26,21 @@ public:
     bool OnSession(std::unique_ptr<SessionConnection>& session) override;
 
     // The video port's calls, on the socket manager thread.
-    bool CheckStreamToken(const StreamToken& token, PlayerStream* stream, UserIdText& userIdOut);
-    void OnStreamConnected(PlayerStream* stream);
-    void OnStreamDisconnected(PlayerStream* stream);
+    bool CheckStreamToken(const StreamToken& token, CloudClientStreamingContext& stream, UserCloudId& userIdOut);
+    void OnStreamConnected(CloudClientStreamingContext& stream);
+    void OnStreamDisconnected(CloudClientStreamingContext& stream);
 
-    // Stops the video port and the render context; afterwards nothing of either runs.
+    // Stops the render context and the video port; afterwards neither runs.
     void Stop();
 
     LocalRenderContext& Context() { return context; }
     ID3D11Device* Device() const { return device.Get(); }
 
 private:
-    void StartServer();
-
     ComPtr<ID3D11Device> device;
     ComPtr<ID3D11DeviceContext> immediateContext;
     LocalRenderContext context;
-    std::unique_ptr<StreamingServerPort> server;
+    std::unique_ptr<CloudStreamingServer> server;
     bool stopped = false;
 };
 

@@ -5,23 +5,11 @@
 
 #include "Common/Utility/Timers.h"
 #include "Networking/Session/SessionStats.h"
+#include "Networking/VideoPort/FrameTimingRecord.h"
 
 #include <cstdint>
 
 namespace tevra {
-
-// Nine smoothed timings in milliseconds, each the mean of its previous value and the newest sample.
-struct FrameTimingRecord {
-    double gameFrame = 0.0;
-    double compression = 0.0;
-    double ping = 0.0;
-    double decompression = 0.0;
-    double rendererFrame = 0.0;
-    double gpuRender = 0.0;
-    double gpuEncode = 0.0;
-    double cpuEncode = 0.0;
-    double sendTime = 0.0;
-};
 
 struct GpuFrameTimes {
     float frameGpuMs = 0.0f;

@@ -9,6 +9,7 @@
 #include "Rendering/CommandBuffer/Records/StateObjectRecords.h"
 #include "Rendering/CommandBuffer/Records/SwapChainRecords.h"
 #include "Rendering/CommandBuffer/Records/ViewRecords.h"
+#include "Rendering/Gui/DXGIHelper.h"
 #include "Rendering/LocalRenderer/FormatCastTables.h"
 #include "Rendering/LocalRenderer/LocalDummy.h"
 #include "Rendering/LocalRenderer/ReplayCommon.h"
@@ -449,8 +450,8 @@ bool CreateRenderTargetView(LocalRenderContext& context, const CommandView& comm
             OutputDebugStringA(
                 "TEVRA: WARNING: CloudDevice::CreateRenderTargetView -- Creating copy of resource to do the "
                 "texture/view format cast.\n");
-            uint32_t copyFormat =
-                IsSrgbFormat(viewFormat) ? SrgbPartnerOf(resourceFormat) : LinearPartnerOf(resourceFormat);
+            uint32_t copyFormat = IsSrgbFormat(viewFormat) ? ToSrgbFormat(static_cast<DXGI_FORMAT>(resourceFormat))
+                                                           : LinearPartnerOf(resourceFormat);
             target = CreateCastCopy(context.device.Get(), resource.Get(), static_cast<DXGI_FORMAT>(copyFormat));
             if (!target) {
                 context.handles.Insert(record.view, nullptr);

@@ -2,6 +2,7 @@
 // the rendered frame where the CPU can read it, and the two replies, read-back data and occlusion results.
 
 #include "Common/Utility/CloudAssert.h"
+#include "Networking/VideoPort/StreamLogs.h"
 #include "Rendering/CommandBuffer/Records/DeviceRecords.h"
 #include "Rendering/CommandBuffer/Records/QueryRecords.h"
 #include "Rendering/CommandBuffer/Records/SwapChainRecords.h"
@@ -70,14 +71,9 @@ bool SetUpSwapChain(LocalRenderContext& context, Handle swapChain, const SwapCha
         shared.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
         ComPtr<ID3D11Texture2D> sharedTexture;
         if (!CreateTexture(context, shared, sharedTexture, L"shared texture")) return false;
-        if (context.services.createWindow) {
-            PreviewWindowSetup setup;
-            setup.replayDevice = context.device.Get();
-            setup.sharedTexture = sharedTexture.Get();
-            setup.backBufferDesc = context.backBufferDesc;
-            setup.userId = context.UserId();
-            context.window = context.services.createWindow(setup);
-        }
+        // A window whose own device cannot be made leaves the replay without a preview.
+        context.window =
+            CreateLocalRenderContextWindow(sharedTexture.Get(), context.backBufferDesc, context.UserId().Text());
     }
     return true;
 }
@@ -174,10 +170,8 @@ bool Present(LocalRenderContext& context, const CommandView& command, CloudClien
     if (context.gpuTimer) context.gpuTimer->MarkPresent();
     context.presented = true;
     context.statistics.RecordPresent(record.frameNumber, record.previousPresentEnd, record.presentTime);
-    UserIdText id;
-    if (context.services.writeRendererLog && context.BoundUserId(id) && id.IsValid()) {
-        context.services.writeRendererLog(context.statistics.timing, id);
-    }
+    UserCloudId id;
+    if (context.BoundUserId(id) && id.IsValid()) WriteRendererLog(context.statistics.timing, id.Text());
     return true;
 }
 

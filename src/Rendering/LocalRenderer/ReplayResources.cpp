@@ -246,15 +246,13 @@ bool ClientLogin(LocalRenderContext& context, const CommandView& command, CloudC
 {
     ClientLoginRecord record;
     if (!ReadRecord(command, record)) return false;
-    size_t length = UserIdText::BoundedLength(record.userId, sizeof(record.userId));
-    if (!UserIdText::IsValidLength(length)) {
+    size_t length = strnlen(record.userId, sizeof(record.userId));
+    if (length < UserCloudId::MinLength || length > UserCloudId::MaxLength) {
         TEVRA_LOG_ERROR(LocalRenderContext::Log, L"Refused login with a user id of %u characters",
                         static_cast<unsigned>(length));
         return false;
     }
-    UserIdText id;
-    id.Assign(record.userId, sizeof(record.userId));
-    context.SetUserId(id);
+    context.SetUserId(UserCloudId(record.userId));
     return true;
 }
 

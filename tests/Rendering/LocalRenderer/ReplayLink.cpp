@@ -22,9 +22,10 @@ FrameStore Frames;
 
 class StoringEncoder final : public tevra::FrameEncoderPort {
 public:
-    void Submit(tevra::EncodedFrameReceiver&, const D3D11_MAPPED_SUBRESOURCE& mapped, uint32_t width, uint32_t height,
+    void Submit(tevra::LocalFrameSink&, const D3D11_MAPPED_SUBRESOURCE& mapped, tevra::FrameSize size,
                 DXGI_FORMAT format) override
     {
+        uint32_t width = size.width, height = size.height;
         CapturedFrame frame{width, height, format, {}};
         uint32_t bytesPerPixel = format == DXGI_FORMAT_R16G16B16A16_FLOAT ? 8 : 4;
         frame.bytes.resize(size_t(width) * height * bytesPerPixel);
@@ -37,13 +38,8 @@ public:
         Frames.frames.push_back(std::move(frame));
         Frames.changed.notify_all();
     }
-    void WaitForFreeSlot() override {}
+    void WaitForFrameSlot() override {}
 };
-
-std::unique_ptr<tevra::FrameEncoderPort> MakeEncoder()
-{
-    return std::make_unique<StoringEncoder>();
-}
 
 bool IsBgra(DXGI_FORMAT format)
 {
@@ -69,9 +65,8 @@ ReplayLink::ReplayLink()
                                  nullptr, &immediate))) {
         return;
     }
-    tevra::LocalRendererServices services;
-    services.createEncoder = MakeEncoder;
-    renderer = std::make_unique<tevra::LocalRenderer>(services, device.Get(), immediate.Get());
+    renderer =
+        std::make_unique<tevra::LocalRenderer>(std::make_unique<StoringEncoder>(), device.Get(), immediate.Get());
     adapter = CloudTransportLayer::CreateInProcessAdapter();
     listener = std::make_unique<tevra::SessionListener>(adapter, renderer.get());
     listener->Start();

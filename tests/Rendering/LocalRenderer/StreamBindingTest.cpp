@@ -13,29 +13,6 @@ namespace {
 
 using namespace tevra;
 
-struct FakeStream {
-    UserIdText id;
-    int rendererInfos = 0;
-};
-
-PlayerStream* AsStream(FakeStream& stream)
-{
-    return reinterpret_cast<PlayerStream*>(&stream);
-}
-
-FakeStream& Of(PlayerStream* stream)
-{
-    return *reinterpret_cast<FakeStream*>(stream);
-}
-
-LocalRendererServices FakeServices()
-{
-    LocalRendererServices services;
-    services.streams.userId = [](PlayerStream* stream, UserIdText& out) { out = Of(stream).id; };
-    services.streams.sendRendererInfo = [](PlayerStream* stream) { ++Of(stream).rendererInfos; };
-    return services;
-}
-
 StreamToken Token(const std::string& text)
 {
     StreamToken token;
@@ -48,7 +25,16 @@ protected:
     void SetUp() override { ReplacePropertyRoot(std::make_unique<json::Complex>()); }
     void TearDown() override { ReplacePropertyRoot(std::make_unique<json::Complex>()); }
 
-    LocalRenderer renderer{FakeServices(), nullptr, nullptr};
+    // Streams of a server that never listens: their connections are not up, so binding sends them nothing.
+    CloudClientStreamingContext& NewStream(const char* id = nullptr)
+    {
+        CloudClientStreamingContext* stream = server.AcquireContext();
+        stream->SetUserId(UserCloudId(id));
+        return *stream;
+    }
+
+    CloudStreamingServer server;
+    LocalRenderer renderer{nullptr, nullptr, nullptr};
     LocalRenderContext& context = renderer.Context();
 };
 
@@ -75,64 +61,44 @@ TEST_F(StreamBindingTest, OneStreamAtATimeAndOnlyWithTheConfiguredToken)
         } else {
             ReplacePropertyRoot(std::make_unique<json::Complex>());
         }
-        FakeStream stream;
-        UserIdText id;
-        EXPECT_EQ(renderer.CheckStreamToken(Token(c.offered), AsStream(stream), id), c.admitted) << c.offered;
+        UserCloudId id;
+        EXPECT_EQ(renderer.CheckStreamToken(Token(c.offered), NewStream(), id), c.admitted) << c.offered;
     }
 
     ReplacePropertyRoot(std::make_unique<json::Complex>());
-    FakeStream first, second;
-    UserIdText id;
-    ASSERT_TRUE(renderer.CheckStreamToken(Token(""), AsStream(first), id));
-    renderer.OnStreamConnected(AsStream(first));
-    EXPECT_EQ(first.rendererInfos, 1);
-    EXPECT_FALSE(renderer.CheckStreamToken(Token(""), AsStream(second), id));
+    CloudClientStreamingContext& first = NewStream();
+    UserCloudId id;
+    ASSERT_TRUE(renderer.CheckStreamToken(Token(""), first, id));
+    renderer.OnStreamConnected(first);
+    EXPECT_EQ(context.BoundStream(), &first);
+    EXPECT_FALSE(renderer.CheckStreamToken(Token(""), NewStream(), id));
 }
 
 TEST_F(StreamBindingTest, OnlyTheBoundStreamUnbindsWhateverItsIdSaysByNow)
 {
-    FakeStream player, stranger;
-    renderer.OnStreamConnected(AsStream(player));
-    ASSERT_EQ(context.BoundStream(), AsStream(player));
+    CloudClientStreamingContext& player = NewStream();
+    CloudClientStreamingContext& stranger = NewStream();
+    renderer.OnStreamConnected(player);
+    ASSERT_EQ(context.BoundStream(), &player);
     EXPECT_FALSE(context.UserId().IsValid());
 
     // A stranger without an id leaving does not unbind the player.
-    renderer.OnStreamDisconnected(AsStream(stranger));
-    EXPECT_EQ(context.BoundStream(), AsStream(player));
+    renderer.OnStreamDisconnected(stranger);
+    EXPECT_EQ(context.BoundStream(), &player);
 
     // The game's login arrives after the player bound: the ids differ, yet the player's leaving unbinds it, so the
     // next connection cannot inherit its frames.
-    UserIdText login;
-    login.Assign("abc");
-    context.SetUserId(login);
-    renderer.OnStreamDisconnected(AsStream(player));
+    context.SetUserId(UserCloudId("abc"));
+    renderer.OnStreamDisconnected(player);
     EXPECT_EQ(context.BoundStream(), nullptr);
 
-    FakeStream next;
-    next.id.Assign("abc");
-    UserIdText admittedId;
-    ASSERT_TRUE(renderer.CheckStreamToken(Token(""), AsStream(next), admittedId));
-    EXPECT_STREQ(admittedId.text, "abc");
-    renderer.OnStreamConnected(AsStream(next));
-    EXPECT_EQ(context.BoundStream(), AsStream(next));
-    EXPECT_STREQ(context.UserId().text, "abc");
-}
-
-TEST(UserIdTextTest, KeepsOnlyTextsOfThreeTo255Characters)
-{
-    const struct {
-        std::string text;
-        bool kept;
-    } cases[] = {
-        {"", false}, {"ab", false}, {"abc", true}, {std::string(255, 'u'), true}, {std::string(256, 'u'), false}};
-    for (const auto& c : cases) {
-        UserIdText id;
-        id.Assign(c.text.c_str(), c.text.size() + 1);
-        EXPECT_EQ(id.IsValid(), c.kept) << c.text.size();
-        if (c.kept) {
-            EXPECT_EQ(std::string(id.text), c.text);
-        }
-    }
+    CloudClientStreamingContext& next = NewStream("abc");
+    UserCloudId admittedId;
+    ASSERT_TRUE(renderer.CheckStreamToken(Token(""), next, admittedId));
+    EXPECT_STREQ(admittedId.Text(), "abc");
+    renderer.OnStreamConnected(next);
+    EXPECT_EQ(context.BoundStream(), &next);
+    EXPECT_STREQ(context.UserId().Text(), "abc");
 }
 
 }  // namespace
