@@ -6,19 +6,9 @@
 
 #include <dxgi.h>
 
-#include <cstring>
 #include <memory>
 
 namespace tevra {
-
-// GetPrivateData of an object that stores none: the caller's buffer is cleared and its size set to 0.
-inline HRESULT AnswerNoPrivateData(UINT* dataSize, void* data)
-{
-    if (!dataSize) return E_INVALIDARG;
-    if (data) std::memset(data, 0, *dataSize);
-    *dataSize = 0;
-    return S_OK;
-}
 
 template <typename Derived, typename Interface, typename... BaseInterfaces>
 class DXGIObjectProxy

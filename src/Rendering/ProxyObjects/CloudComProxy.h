@@ -5,6 +5,7 @@
 // answers those and IUnknown with the object itself, and leaves every other id to the class's QueryOtherInterface.
 
 #include "Common/Utility/ComObject.h"
+#include "Rendering/CommandBuffer/CommandFormat.h"
 #include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Rendering/ProxyObjects/CloudGlobalObject.h"
 #include "Rendering/ProxyObjects/CloudProxyBase.h"
@@ -12,11 +13,21 @@
 #include <unknwn.h>
 #include <wrl/client.h>
 
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace tevra {
+
+// GetPrivateData of an object that stores none: the caller's buffer is cleared and its size set to 0.
+inline HRESULT AnswerNoPrivateData(UINT* dataSize, void* data)
+{
+    if (!dataSize) return E_INVALIDARG;
+    if (data) std::memset(data, 0, *dataSize);
+    *dataSize = 0;
+    return S_OK;
+}
 
 enum class ProxyPlacement { Table, Global };
 
@@ -87,6 +98,20 @@ Microsoft::WRL::ComPtr<T> MakeGlobalProxy(Arguments&&... arguments)
     Microsoft::WRL::ComPtr<T> proxy;
     proxy.Attach(new T(std::forward<Arguments>(arguments)...));
     return proxy;
+}
+
+// The table proxy of class T that object is, or null: for null, for an object outside the table (the game may hand in
+// anything), for a released element and for a live one of another class. Classes that share a type number are told
+// apart by the caller.
+template <typename T>
+T* TableProxyCast(const void* object)
+{
+    uint32_t index = CloudClientHandleTable::HandleOf(object);
+    if (index == NoHandle || index == OutsideTableHandle) return nullptr;
+    CloudClientHandleTable* table = CloudClientHandleTable::Existing();
+    CloudProxyBase* head = table ? table->LiveHead(index) : nullptr;
+    if (!head || head->type != static_cast<int32_t>(T::TypeNumber)) return nullptr;
+    return static_cast<T*>(const_cast<void*>(object));
 }
 
 }  // namespace tevra

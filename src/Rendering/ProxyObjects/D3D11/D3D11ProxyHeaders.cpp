@@ -1,0 +1,10 @@
+// Every proxy header on its own, so that each one compiles without help.
+#include "Rendering/ProxyObjects/D3D11/D3D11BufferProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11ClassLinkageProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11QueryProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11ShaderProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11StateProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11Texture1DProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11Texture2DProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11Texture3DProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11ViewProxy.h"
