@@ -68,7 +68,7 @@ bool D3D11DeviceContextProxy::IsImmediate() const
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::AddRef()
 {
     if (data && Data().immediate) return Data().device->AddRef();
-    return static_cast<ULONG>(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
+    return static_cast<ULONG>(refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::Release()

@@ -10,6 +10,7 @@
 #include "Rendering/Stages/D3D11DeviceContextProxyData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tevra {
@@ -117,7 +118,7 @@ void SetShaderResources(Context& context, ShaderStage stage, uint32_t start, uin
         while (first < count && !differs(first)) ++first;
         if (first < count) {
             uint32_t last = count - 1;
-            while (!differs(last)) --last;
+            while (last > first && !differs(last)) --last;
             uint32_t carried = last - first + 1;
             ContextRecord record(context, FID_CloudContextSetShaderResources,
                                  SetShaderResourcesRecord::SizeFor(carried));
@@ -410,6 +411,8 @@ void STDMETHODCALLTYPE D3D11DeviceContextProxy::IAGetPrimitiveTopology(D3D11_PRI
 
 // ---- The shader stages
 
+// The interface type is a macro parameter that cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define TEVRA_SHADER_STAGE_METHODS(Prefix, Stage, ShaderInterface)                                                     \
     void STDMETHODCALLTYPE D3D11DeviceContextProxy::Prefix##SetConstantBuffers(UINT start, UINT count,                 \
                                                                                ID3D11Buffer* const* buffers)           \
@@ -464,6 +467,7 @@ TEVRA_SHADER_STAGE_METHODS(GS, GS, ID3D11GeometryShader)
 TEVRA_SHADER_STAGE_METHODS(PS, PS, ID3D11PixelShader)
 TEVRA_SHADER_STAGE_METHODS(CS, CS, ID3D11ComputeShader)
 #undef TEVRA_SHADER_STAGE_METHODS
+// NOLINTEND(bugprone-macro-parentheses)
 
 void STDMETHODCALLTYPE D3D11DeviceContextProxy::CSSetUnorderedAccessViews(UINT start, UINT count,
                                                                           ID3D11UnorderedAccessView* const* views,
@@ -629,10 +633,11 @@ void STDMETHODCALLTYPE D3D11DeviceContextProxy::OMSetBlendState(ID3D11BlendState
     const float* factor = blendFactor ? blendFactor : opaque;
     CloudOMStage& om = Data().stages.om;
     uint32_t handle = CloudClientHandleTable::HandleOf(state);
-    if (!om.blendUnknown && om.blendState == handle && om.sampleMask == sampleMask &&
-        std::memcmp(om.blendFactor, factor, sizeof(om.blendFactor)) == 0) {
-        return;
-    }
+    // The factors compare bit for bit, as the renderer would receive them.
+    bool sameFactor = true;
+    for (int i = 0; i < 4; ++i)
+        sameFactor = sameFactor && std::bit_cast<uint32_t>(om.blendFactor[i]) == std::bit_cast<uint32_t>(factor[i]);
+    if (!om.blendUnknown && om.blendState == handle && om.sampleMask == sampleMask && sameFactor) return;
     {
         ContextRecord record(Data(), FID_CloudContextOMSetBlendState, sizeof(OMSetBlendStateRecord));
         OMSetBlendStateRecord fixed{};

@@ -310,7 +310,23 @@ extern "C" __declspec(dllexport) void ProbeUpdates()
     context->UpdateSubresource(written.Get(), 0, nullptr, zeros.data(), 0, 0);
     D3D11_BOX past = {200, 0, 0, 300, 1, 1};
     context->UpdateSubresource(written.Get(), 0, &past, zeros.data(), 0, 0);
+
+    // The watched region starts each map from the shadow, also after a copy changed the shadow behind it: writing
+    // 16 bytes of one page then sends only them.
     Mark(context, 7);
+    auto watched = Buffer(65536, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    auto other = Buffer(65536, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    for (auto* buffer : {watched.Get(), other.Get()}) {
+        context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+        std::memset(mapped.pData, buffer == watched.Get() ? 0x11 : 0x22, 65536);
+        context->Unmap(buffer, 0);
+    }
+    context->CopyResource(watched.Get(), other.Get());
+    Mark(context, 8);
+    context->Map(watched.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+    std::memset(static_cast<char*>(mapped.pData) + 8192, 0x33, 16);
+    context->Unmap(watched.Get(), 0);
+    Mark(context, 9);
     Send();
 }
 
@@ -334,7 +350,11 @@ extern "C" __declspec(dllexport) void ProbeDeferred()
     ID3D11Buffer* slot[] = {target.Get()};
     deferred->PSSetConstantBuffers(0, 1, slot);
     deferred->CopyResource(copy.Get(), target.Get());
+    // A reference taken and given back leaves the context naming the immediate context.
+    deferred->AddRef();
+    deferred->Release();
     deferred->Draw(3, 0);
+    Print("context %u\n", device.immediate->ContextHandle());
     ComPtr<ID3D11CommandList> list;
     HRESULT hr = deferred->FinishCommandList(FALSE, &list);
     ComPtr<ID3D11CommandList> empty;

@@ -50,6 +50,7 @@ std::map<uint32_t, std::vector<Command>> Steps(const std::vector<peers::Block>& 
 std::vector<uint32_t> Fids(const std::vector<Command>& commands)
 {
     std::vector<uint32_t> fids;
+    fids.reserve(commands.size());
     for (const Command& command : commands) fids.push_back(command.fid);
     return fids;
 }
@@ -57,6 +58,7 @@ std::vector<uint32_t> Fids(const std::vector<Command>& commands)
 std::vector<uint32_t> Words(const Command& command, size_t from, size_t count)
 {
     std::vector<uint32_t> words;
+    words.reserve(count);
     for (size_t i = 0; i < count; ++i) words.push_back(GetU32(command.bytes, from + 4 * i));
     return words;
 }
@@ -206,6 +208,11 @@ TEST(ContextUpdates, OnlyWrittenPagesAndChangedBytesTravel)
             EXPECT_EQ(Words(steps[6][i], 56, 2), (std::vector<uint32_t>{1, 256})) << i;
             EXPECT_EQ(steps[6][i].size, 64u + 256u) << i;
         }
+
+        ASSERT_EQ(Fids(steps[7]), (std::vector<uint32_t>{43, 43, 40}));
+        ASSERT_EQ(Fids(steps[8]), std::vector<uint32_t>{43});
+        EXPECT_EQ(Words(steps[8][0], 24, 2), (std::vector<uint32_t>{8192, 4096}));
+        EXPECT_LT(steps[8][0].size, 40u + 64u);
     }
 }
 
@@ -229,6 +236,7 @@ TEST(ContextDeferred, AListRecordedWithReleasedObjectsReplaysItsCommandsAndShado
     EXPECT_NE(GetU32(update.bytes, 56), 1u);
     EXPECT_LT(update.size, 64u + 256u);
     EXPECT_EQ(Words(steps[1][2], 12, 2), (std::vector<uint32_t>{target, copy}));
+    EXPECT_EQ(GetU32(steps[1][3].bytes, 8), static_cast<uint32_t>(std::stoul(Line(run.result, "context"))));
 
     // Run again: the unchanged update finds the shadow up to date, and the binding is sent again since the
     // renderer's state is no longer known.
