@@ -1,7 +1,7 @@
 // A stand-in game for local mode: it draws one scene through Quorvel's device (whose commands the local renderer in
 // the same process replays) and the same scene on the system's own device, and compares what it reads back. It also
 // round-trips a staging texture and counts an occlusion query. It prints what it found and exits with 0 when all
-// agreed, else with the number of the check that failed.
+// agreed, else with the number of the check that failed. With the argument "stream" it only keeps presenting.
 
 #include <windows.h>
 
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -254,10 +255,11 @@ void Occlusion(Graphics& g)
     if (first != S_FALSE || result != S_OK || samples != 64 * 64) Fail(5, "the occlusion query");
 }
 
-Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window)
+Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window,
+                        DXGI_FORMAT format = DXGI_FORMAT_R8G8B8A8_UNORM)
 {
     DXGI_SWAP_CHAIN_DESC desc = {};
-    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM};
+    desc.BufferDesc = {Size, Size, {60, 1}, format};
     desc.SampleDesc = {1, 0};
     desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
     desc.BufferCount = 1;
@@ -270,9 +272,29 @@ Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND wind
     return g;
 }
 
+// Presents an orange frame over and over, as a game keeps doing, until the file "stop" appears in the current
+// folder or a minute has passed.
+int Stream(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window)
+{
+    Graphics g = CreateGraphics(create, window, DXGI_FORMAT_B8G8R8A8_UNORM);
+    ComPtr<ID3D11Texture2D> backBuffer;
+    ComPtr<ID3D11RenderTargetView> target;
+    g.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
+    if (!backBuffer || FAILED(g.device->CreateRenderTargetView(backBuffer.Get(), nullptr, &target))) {
+        Fail(6, "creating the target view");
+    }
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
+        if (GetFileAttributesW(L"stop") != INVALID_FILE_ATTRIBUTES) return 0;
+        g.context->ClearRenderTargetView(target.Get(), orange);
+        g.swapChain->Present(0, 0);
+    }
+    return 7;
+}
+
 }  // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
     HWND window = CreateWindowW(L"STATIC", L"LocalGame", WS_OVERLAPPEDWINDOW, 0, 0, Size, Size, nullptr, nullptr,
                                 nullptr, nullptr);
@@ -281,6 +303,7 @@ int wmain()
                                      GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")))
                                : nullptr;
     if (!window || !createProxy) Fail(1, "loading Quorvel");
+    if (argc > 1 && std::wcscmp(argv[1], L"stream") == 0) return Stream(createProxy, window);
 
     Graphics proxy = CreateGraphics(createProxy, window);
     std::vector<uint8_t> replayed = DrawScene(proxy);
