@@ -18,6 +18,12 @@ namespace {
 
 constexpr DWORD ThreadEndWaitMs = 5000;
 
+// What a render thread that outlived its context still uses; kept until the process ends.
+struct {
+    SessionConnection* session = nullptr;
+    GpuFrameTimer* timer = nullptr;
+} AbandonedToThread;
+
 // Holds streamUse shared for one use of the bound stream.
 class StreamUse {
 public:
@@ -43,8 +49,8 @@ LocalRenderContext::~LocalRenderContext()
     // A thread that did not end in time keeps what it uses: freeing the session under it would break the peer's
     // rules, so it is left to the end of the process.
     if (!Stop()) {
-        (void)session.release();
-        (void)gpuTimer.release();
+        AbandonedToThread.session = session.release();
+        AbandonedToThread.timer = gpuTimer.release();
         return;
     }
     if (thread) CloseHandle(thread);

@@ -54,7 +54,7 @@ template <typename Interface, size_t Slots>
 bool LookupHandles(LocalRenderContext& context, const CommandView& command, uint64_t offset, uint32_t count,
                    ComPtr<Interface> (&held)[Slots], Interface* (&raw)[Slots])
 {
-    Handle handles[Slots];
+    Handle handles[Slots] = {};
     if (count > Slots || !ReadArray(command, offset, count, handles)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         held[i] = context.handles.Lookup<Interface>(handles[i]);

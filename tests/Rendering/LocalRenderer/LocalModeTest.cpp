@@ -83,6 +83,14 @@ bool Decode(const std::vector<uint8_t>& file, Image& out)
     return true;
 }
 
+// The message, or an empty one (and a failure) when none came.
+peers::VideoMessage Expect(std::optional<peers::VideoMessage> message)
+{
+    if (message) return std::move(*message);
+    ADD_FAILURE() << "no message";
+    return {};
+}
+
 TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
 {
     const std::string token(64, 'q');
@@ -100,17 +108,12 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
         if (!player.Connect(port)) std::this_thread::sleep_for(20ms);
     }
     ASSERT_TRUE(player.Connected());
-    std::optional<peers::VideoMessage> flow = player.Receive();
-    ASSERT_TRUE(flow);
-    EXPECT_EQ(flow->type, peers::VideoFlowState);
+    EXPECT_EQ(Expect(player.Receive()).type, peers::VideoFlowState);
     ASSERT_TRUE(player.SendToken(token));
-    std::optional<peers::VideoMessage> info = player.ReceiveType(peers::VideoRendererInfo);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->payload.size(), 8u);
-    std::optional<peers::VideoMessage> frame = player.ReceiveType(peers::VideoFrame, 30s);
-    ASSERT_TRUE(frame);
+    EXPECT_EQ(Expect(player.ReceiveType(peers::VideoRendererInfo)).payload.size(), 8u);
+    peers::VideoMessage frame = Expect(player.ReceiveType(peers::VideoFrame, 30s));
     Image image;
-    ASSERT_TRUE(Decode(frame->payload, image));
+    ASSERT_TRUE(Decode(frame.payload, image));
     EXPECT_EQ(image.width, 256u);
     EXPECT_EQ(image.height, 256u);
     EXPECT_EQ(image.lumaH, 2);

@@ -101,20 +101,20 @@ void ReplayLink::Close()
     if (renderer) renderer->Stop();
 }
 
-std::optional<Reply> ReplayLink::WaitForReply(tevra::Handle handle, std::chrono::milliseconds limit)
+bool ReplayLink::WaitForReply(tevra::Handle handle, Reply& out, std::chrono::milliseconds limit)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         for (auto it = replies.begin(); it != replies.end(); ++it) {
             if (it->envelope.handle != handle) continue;
-            Reply found = std::move(*it);
+            out = std::move(*it);
             replies.erase(it);
-            return found;
+            return true;
         }
-        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         bool received = false;
         if (!buffer->Receive(false, &received, nullptr, nullptr)) {
-            if (!received) return std::nullopt;
+            if (!received) return false;
             std::this_thread::sleep_for(1ms);
             continue;
         }

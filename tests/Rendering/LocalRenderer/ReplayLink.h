@@ -66,7 +66,7 @@ public:
     void Flush(bool frameEnd = false) { buffer->FlushOpenBlock(frameEnd); }
 
     // The next reply for handle, within the time limit (or the given one).
-    std::optional<Reply> WaitForReply(tevra::Handle handle, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool WaitForReply(tevra::Handle handle, Reply& out, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // The first count frames captured, within the time limit.
     std::vector<CapturedFrame> WaitForFrames(size_t count);
     // True once the renderer has let the session go.

@@ -100,7 +100,7 @@ void WriteTargetView(ReplayLink& link, Handle view, Handle resource, DXGI_FORMAT
     link.Write(record);
 }
 
-void WriteTargets(ReplayLink& link, std::vector<Handle> views)
+void WriteTargets(ReplayLink& link, const std::vector<Handle>& views)
 {
     OMSetRenderTargetsRecord record = {};
     record.count = static_cast<uint32_t>(views.size());
@@ -126,7 +126,7 @@ void WriteShaderBinding(ReplayLink& link, Handle pixelShader)
     link.Write(record);
 }
 
-void WriteColour(ReplayLink& link, std::vector<float> rgba)
+void WriteColour(ReplayLink& link, const std::vector<float>& rgba)
 {
     UpdateSubresourceRecord record = {};
     record.context = ContextHandle;
@@ -218,7 +218,7 @@ void WriteScene(ReplayLink& link, float width, float height)
     link.Write(constants, tests::AsBytes(std::vector<Handle>{ColourBuffer}));
     const std::vector<float> colours[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0.5f, 0.5f, 0.5f, 1}};
     for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        WriteViewport(link, (quadrant % 2) * width / 2, (quadrant / 2) * height / 2, width / 2, height / 2);
+        WriteViewport(link, float(quadrant % 2) * width / 2, float(quadrant >= 2) * height / 2, width / 2, height / 2);
         WriteColour(link, colours[quadrant]);
         WriteDraw(link, 3);
     }
@@ -377,17 +377,17 @@ TEST_P(TextureReadBackTest, ComesBackInTheGamesPitches)
     link->Write(map);
     link->Flush();
 
-    std::optional<tests::Reply> reply = link->WaitForReply(copied);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->envelope.replyKey, 0u);
-    EXPECT_EQ(reply->envelope.mode, 0u);
-    EXPECT_EQ(reply->envelope.dataSize, c.gameBytes);
-    EXPECT_EQ(reply->envelope.updatedUnits, c.gameBytes);
-    ASSERT_EQ(reply->payload.size(), c.gameBytes);
+    tests::Reply reply;
+    ASSERT_TRUE(link->WaitForReply(copied, reply));
+    EXPECT_EQ(reply.envelope.replyKey, 0u);
+    EXPECT_EQ(reply.envelope.mode, 0u);
+    EXPECT_EQ(reply.envelope.dataSize, c.gameBytes);
+    EXPECT_EQ(reply.envelope.updatedUnits, c.gameBytes);
+    ASSERT_EQ(reply.payload.size(), c.gameBytes);
     for (uint32_t z = 0; z < c.depth; ++z) {
         for (uint32_t y = 0; y < c.height; ++y) {
             size_t at = (size_t(z) * c.height + y) * c.gamePitch;
-            ASSERT_EQ(std::memcmp(reply->payload.data() + at, game.data() + at, rowBytes), 0)
+            ASSERT_EQ(std::memcmp(reply.payload.data() + at, game.data() + at, rowBytes), 0)
                 << "slice " << z << " row " << y;
         }
     }
@@ -452,18 +452,18 @@ TEST_P(BufferReadBackTest, DecodesOntoTheGamesShadow)
     for (int round = 0; round < 2; ++round) {
         link->Write(map);
         link->Flush();
-        std::optional<tests::Reply> reply = link->WaitForReply(buffer);
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->envelope.dataSize, size);
+        tests::Reply reply;
+        ASSERT_TRUE(link->WaitForReply(buffer, reply));
+        EXPECT_EQ(reply.envelope.dataSize, size);
         if (round == 1) {
             // Nothing changed since the first read-back.
-            EXPECT_EQ(reply->envelope.updatedUnits, 0u);
-            EXPECT_EQ(reply->envelope.mode, 0u);
-            EXPECT_TRUE(reply->payload.empty());
+            EXPECT_EQ(reply.envelope.updatedUnits, 0u);
+            EXPECT_EQ(reply.envelope.mode, 0u);
+            EXPECT_TRUE(reply.payload.empty());
             continue;
         }
-        ASSERT_NE(reply->envelope.updatedUnits, 0u);
-        ASSERT_TRUE(shadow.Decompress(reply->envelope.mode, 0, reply->envelope.updatedUnits, reply->payload));
+        ASSERT_NE(reply.envelope.updatedUnits, 0u);
+        ASSERT_TRUE(shadow.Decompress(reply.envelope.mode, 0, reply.envelope.updatedUnits, reply.payload));
         ASSERT_EQ(std::memcmp(shadow.Shadow(), expected.data(), size), 0);
     }
 }
@@ -506,22 +506,23 @@ TEST_F(ReplayTest, OcclusionQueriesCountTheSamplesDrawn)
         link->Write(end);
     }
     for (const Case& c : cases) {
-        std::optional<tests::Reply> reply;
+        tests::Reply reply;
+        bool answered = false;
         // The game polls until its result is there; each poll answers every result that is ready.
-        for (int poll = 0; poll < 2000 && !reply; ++poll) {
+        for (int poll = 0; poll < 2000 && !answered; ++poll) {
             QueryGetDataRecord getData = {};
             getData.context = ContextHandle;
             getData.query = c.query;
             link->Write(getData);
             link->Flush();
-            reply = link->WaitForReply(c.query, std::chrono::milliseconds(10));
+            answered = link->WaitForReply(c.query, reply, std::chrono::milliseconds(10));
         }
-        ASSERT_TRUE(reply) << c.query;
-        EXPECT_EQ(reply->envelope.replyKey, 0x100 + c.query);
-        EXPECT_EQ(reply->envelope.subresource, 0u);
-        ASSERT_EQ(reply->payload.size(), sizeof(uint64_t));
+        ASSERT_TRUE(answered) << c.query;
+        EXPECT_EQ(reply.envelope.replyKey, 0x100 + c.query);
+        EXPECT_EQ(reply.envelope.subresource, 0u);
+        ASSERT_EQ(reply.payload.size(), sizeof(uint64_t));
         uint64_t samples = 0;
-        std::memcpy(&samples, reply->payload.data(), sizeof(samples));
+        std::memcpy(&samples, reply.payload.data(), sizeof(samples));
         EXPECT_EQ(samples, c.samples) << c.query;
     }
 }
@@ -640,23 +641,23 @@ TEST_F(ReplayTest, CommandsBeyondTheirRecordsOrObjectsAreSkipped)
     link->Write(map);
     link->Flush();
 
-    std::optional<tests::Reply> none = link->WaitForReply(unknown);
-    ASSERT_TRUE(none);
-    EXPECT_EQ(none->envelope.dataSize, 0u);
-    EXPECT_TRUE(none->payload.empty());
+    tests::Reply none;
+    ASSERT_TRUE(link->WaitForReply(unknown, none));
+    EXPECT_EQ(none.envelope.dataSize, 0u);
+    EXPECT_TRUE(none.payload.empty());
 
-    std::optional<tests::Reply> top = link->WaitForReply(texture);
-    ASSERT_TRUE(top);
-    ASSERT_EQ(top->envelope.dataSize, 8u * 128);
+    tests::Reply top;
+    ASSERT_TRUE(link->WaitForReply(texture, top));
+    ASSERT_EQ(top.envelope.dataSize, 8u * 128);
     for (uint32_t row = 0; row < 8; ++row) {
-        EXPECT_EQ(std::memcmp(top->payload.data() + row * 128, texels.data() + row * 32, 32), 0) << row;
+        EXPECT_EQ(std::memcmp(top.payload.data() + row * 128, texels.data() + row * 32, 32), 0) << row;
     }
-    std::optional<tests::Reply> second = link->WaitForReply(texture);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->envelope.subresource, 1u);
-    ASSERT_EQ(second->envelope.dataSize, 4u * 128);
+    tests::Reply second;
+    ASSERT_TRUE(link->WaitForReply(texture, second));
+    EXPECT_EQ(second.envelope.subresource, 1u);
+    ASSERT_EQ(second.envelope.dataSize, 4u * 128);
     EXPECT_TRUE(
-        std::all_of(second->payload.begin(), second->payload.end(), [](std::byte b) { return b == std::byte{0}; }));
+        std::all_of(second.payload.begin(), second.payload.end(), [](std::byte b) { return b == std::byte{0}; }));
     EXPECT_TRUE(link->Renderer().Context().IsRunning());
 }
 
@@ -720,11 +721,11 @@ TEST_P(CastViewTest, ItsDrawingReachesTheResource)
     link->Write(map);
     link->Flush();
 
-    std::optional<tests::Reply> reply = link->WaitForReply(staging);
-    ASSERT_TRUE(reply);
-    ASSERT_EQ(reply->payload.size(), 64u * 256);
+    tests::Reply reply;
+    ASSERT_TRUE(link->WaitForReply(staging, reply));
+    ASSERT_EQ(reply.payload.size(), 64u * 256);
     // 0.5 written through an sRGB view is stored as 188.
-    EXPECT_NEAR(static_cast<int>(reply->payload[33 * 256 + 33 * 4]), 188, 2);
+    EXPECT_NEAR(static_cast<int>(reply.payload[33 * 256 + 33 * 4]), 188, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, CastViewTest,
