@@ -1,5 +1,6 @@
 // A stand-in game for local mode: it draws one scene through Quorvel's device (whose commands the local renderer in
-// the same process replays) and the same scene on the system's own device, and compares what it reads back. It also
+// the same process replays), once directly and once through command lists recorded on another thread, and the same
+// scene on the system's own device, and compares what it reads back. It also
 // round-trips a staging texture and counts an occlusion query. It prints what it found and exits with 0 when all
 // agreed, else with the number of the check that failed. With the argument "stream" it only keeps presenting.
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,7 +70,7 @@ struct Graphics {
 };
 
 // Three frames of a textured, moving triangle over a clear colour, then the back buffer read back row by row.
-std::vector<uint8_t> DrawScene(Graphics& g)
+std::vector<uint8_t> DrawScene(Graphics& g, bool deferred)
 {
     ComPtr<ID3DBlob> vsCode = Compile("vs", "vs_4_0"), psCode = Compile("ps", "ps_4_0");
     ComPtr<ID3D11VertexShader> vs;
@@ -133,20 +135,46 @@ std::vector<uint8_t> DrawScene(Graphics& g)
         std::memcpy(mapped.pData, data, sizeof(data));
         g.context->Unmap(vertices.Get(), 0);
 
-        const float clear[4] = {0.2f, 0.3f, 0.4f, 1.0f};
-        g.context->ClearRenderTargetView(target.Get(), clear);
-        g.context->OMSetRenderTargets(1, target.GetAddressOf(), nullptr);
-        D3D11_VIEWPORT viewport = {0, 0, Size, Size, 0, 1};
-        g.context->RSSetViewports(1, &viewport);
-        g.context->IASetInputLayout(layout.Get());
-        g.context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        UINT stride = 16, offset = 0;
-        g.context->IASetVertexBuffers(0, 1, vertices.GetAddressOf(), &stride, &offset);
-        g.context->VSSetShader(vs.Get(), nullptr, 0);
-        g.context->PSSetShader(ps.Get(), nullptr, 0);
-        g.context->PSSetShaderResources(0, 1, pictureView.GetAddressOf());
-        g.context->PSSetSamplers(0, 1, sampler.GetAddressOf());
-        g.context->Draw(3, 0);
+        // The frame's work, on the immediate context or recorded into a list on a thread of its own.
+        auto record = [&](ID3D11DeviceContext* context) {
+            const float clear[4] = {0.2f, 0.3f, 0.4f, 1.0f};
+            context->ClearRenderTargetView(target.Get(), clear);
+            context->OMSetRenderTargets(1, target.GetAddressOf(), nullptr);
+            D3D11_VIEWPORT viewport = {0, 0, Size, Size, 0, 1};
+            context->RSSetViewports(1, &viewport);
+            context->IASetInputLayout(layout.Get());
+            context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            UINT stride = 16, offset = 0;
+            context->IASetVertexBuffers(0, 1, vertices.GetAddressOf(), &stride, &offset);
+            context->VSSetShader(vs.Get(), nullptr, 0);
+            context->PSSetShader(ps.Get(), nullptr, 0);
+            context->PSSetShaderResources(0, 1, pictureView.GetAddressOf());
+            context->PSSetSamplers(0, 1, sampler.GetAddressOf());
+            context->Draw(3, 0);
+        };
+        if (!deferred) {
+            record(g.context.Get());
+        } else {
+            ComPtr<ID3D11CommandList> list;
+            std::thread recorder([&] {
+                ComPtr<ID3D11DeviceContext> context;
+                if (FAILED(g.device->CreateDeferredContext(0, &context))) return;
+                record(context.Get());
+                context->FinishCommandList(FALSE, &list);
+            });
+            recorder.join();
+            if (!list) Fail(6, "recording a command list");
+            if (frame == 2) {
+                // The list keeps what it names: the game lets go of everything before it runs the list.
+                vs.Reset();
+                ps.Reset();
+                layout.Reset();
+                sampler.Reset();
+                pictureView.Reset();
+                picture.Reset();
+            }
+            g.context->ExecuteCommandList(list.Get(), FALSE);
+        }
         if (frame < 2) g.swapChain->Present(0, 0);
     }
 
@@ -306,15 +334,18 @@ int wmain(int argc, wchar_t** argv)
     if (argc > 1 && std::wcscmp(argv[1], L"stream") == 0) return Stream(createProxy, window);
 
     Graphics proxy = CreateGraphics(createProxy, window);
-    std::vector<uint8_t> replayed = DrawScene(proxy);
     Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
-    std::vector<uint8_t> direct = DrawScene(system);
-    size_t differ = 0;
-    for (size_t i = 0; i < direct.size(); ++i) differ += replayed[i] != direct[i];
-    Print("LocalGame: %zu of %zu bytes differ; centre %u %u %u, corner %u %u %u\n", differ, direct.size(),
-          replayed[(128 * Size + 128) * 4], replayed[(128 * Size + 128) * 4 + 1], replayed[(128 * Size + 128) * 4 + 2],
-          replayed[0], replayed[1], replayed[2]);
-    if (differ != 0) Fail(3, "the frames differ");
+    std::vector<uint8_t> direct = DrawScene(system, false);
+    for (bool deferred : {false, true}) {
+        std::vector<uint8_t> replayed = DrawScene(proxy, deferred);
+        size_t differ = 0;
+        for (size_t i = 0; i < direct.size(); ++i) differ += replayed[i] != direct[i];
+        const uint8_t* centre = &replayed[(128 * Size + 128) * 4];
+        Print("LocalGame: %s: %zu of %zu bytes differ; centre %u %u %u, corner %u %u %u\n",
+              deferred ? "command list" : "immediate", differ, direct.size(), centre[0], centre[1], centre[2],
+              replayed[0], replayed[1], replayed[2]);
+        if (differ != 0) Fail(3, "the frames differ");
+    }
     Print("LocalGame: pixels equal\n");
 
     RoundTrip(proxy);

@@ -28,7 +28,7 @@ tests::ChildOptions LocalGame(const std::string& properties)
     return options;
 }
 
-TEST(LocalModeTest, AGameReadsBackWhatTheSystemDeviceDrawsAndCountsItsSamples)
+TEST(LocalModeTest, AGameReadsBackWhatTheSystemDeviceDrawsAlsoThroughCommandLists)
 {
     // A port of its own, so that other tests' video ports do not collide with it.
     tests::ChildResult result =
@@ -36,6 +36,7 @@ TEST(LocalModeTest, AGameReadsBackWhatTheSystemDeviceDrawsAndCountsItsSamples)
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.reports, 0);
     EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("LocalGame: command list: 0 of"), std::string::npos) << result.debugOutput;
     EXPECT_NE(result.debugOutput.find("LocalGame: pixels equal"), std::string::npos) << result.debugOutput;
     EXPECT_NE(result.debugOutput.find("LocalGame: round trip equal"), std::string::npos) << result.debugOutput;
     EXPECT_NE(result.debugOutput.find("with 4096 samples"), std::string::npos) << result.debugOutput;
