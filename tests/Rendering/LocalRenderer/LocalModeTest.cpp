@@ -133,4 +133,19 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     EXPECT_EQ(result.reports, 0);
 }
 
+// A login that the renderer refuses ends the replay; the game, which keeps presenting, is woken from its credit
+// wait and ends itself instead of hanging.
+TEST(LocalModeTest, AUserIdOfTwoCharactersEndsTheGameWithinSeconds)
+{
+    tests::ChildOptions options =
+        LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61735}, "Session": {"UserId": "ab"}}})");
+    options.arguments = {L"stream"};
+    options.timeout = std::chrono::seconds(30);
+    tests::ChildResult result = tests::RunChild(options);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << result.debugOutput;
+    EXPECT_LT(result.elapsed, std::chrono::seconds(20));
+    EXPECT_EQ(result.reports, 0);
+}
+
 }  // namespace
