@@ -4,6 +4,7 @@
 #include "Networking/Launcher/LauncherClient.h"
 #include "Networking/Launcher/PropertyObserver.h"
 #include "Networking/Transport/MessageMemory.h"
+#include "Quorvel/PreviewWindowWiring.h"
 #include "Rendering/CommandBuffer/CommandBufferPool.h"
 #include "Rendering/LocalRenderer/LocalRenderer.h"
 #include "Rendering/ProxyObjects/DeliverProxyReply.h"
@@ -49,7 +50,9 @@ void UnwatchLauncherProperties(PropertyChangedFunction)
 // process ends, and at detach the game's session, logging and properties are gone before any static destructor.
 CloudSessionLayer::EventListener* CreateLocalRenderer()
 {
-    static LocalRenderer* const renderer = new LocalRenderer(LocalRendererServices{});
+    LocalRendererServices services;
+    services.createWindow = CreatePreviewWindow;
+    static LocalRenderer* const renderer = new LocalRenderer(services);
     return renderer;
 }
 

@@ -43,7 +43,7 @@ Pixel QuadrantAt(UINT x, UINT y)
 
 class Statistics : public OverlayStatisticsWriter {
 public:
-    void WriteStatistics(GuiSurface& surface) const override
+    void WriteStatistics(GuiSurface& surface) override
     {
         surface.Print(L"%S", "Frames per second: 60");
         surface.Print(L"Bit rate: %.1f Mbit/s", 12.5);
@@ -193,7 +193,7 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
 
     // Out of the way of other programs' windows, which open at the top left.
     SetWindowPos(window->Window(), HWND_TOPMOST, Left, Top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    const Statistics statistics;
+    Statistics statistics;
     auto waitFor = [&](const std::function<bool(const std::vector<Pixel>&)>& condition) {
         std::vector<Pixel> pixels;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
