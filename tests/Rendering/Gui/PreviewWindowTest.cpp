@@ -3,9 +3,11 @@
 // of the screen shows. Set QUORVEL_PREVIEW_CAPTURE to a file name to keep the capture as a bitmap.
 
 #include "Common/Utility/JsonComplex.h"
+#include "Quorvel/PreviewWindowWiring.h"
 #include "Rendering/Gui/DXGIHelper.h"
 #include "Rendering/Gui/GuiSurface.h"
 #include "Rendering/Gui/LocalRenderContextWindow.h"
+#include "Rendering/LocalRenderer/RenderStatistics.h"
 #include "Utility/PropertyStore.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,57 @@ bool FrameCornersShow(const std::vector<Pixel>& pixels)
     return Near(pixels[10 * Width + 10], QuadrantAt(10, 10));
 }
 
+// The replay device's side: a frame of four quadrants and the texture meant for sharing it.
+struct ReplayFrame {
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> context;
+    ComPtr<ID3D11Texture2D> frame;
+    ComPtr<ID3D11Texture2D> shared;
+    D3D11_TEXTURE2D_DESC desc = {};
+
+    bool Make()
+    {
+        if (!CreateReplayDevice(device, context)) return false;
+        desc.Width = Width;
+        desc.Height = Height;
+        desc.MipLevels = desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        std::vector<uint8_t> bytes(Width * Height * 4);
+        for (UINT y = 0; y < Height; ++y) {
+            for (UINT x = 0; x < Width; ++x) {
+                const Pixel p = QuadrantAt(x, y);
+                uint8_t* out = &bytes[(y * Width + x) * 4];
+                out[0] = static_cast<uint8_t>(p.b);
+                out[1] = static_cast<uint8_t>(p.g);
+                out[2] = static_cast<uint8_t>(p.r);
+                out[3] = 255;
+            }
+        }
+        const D3D11_SUBRESOURCE_DATA data = {bytes.data(), Width * 4, 0};
+        D3D11_TEXTURE2D_DESC sharedDesc = desc;
+        sharedDesc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
+        return SUCCEEDED(device->CreateTexture2D(&desc, &data, &frame)) &&
+               SUCCEEDED(device->CreateTexture2D(&sharedDesc, nullptr, &shared));
+    }
+};
+
+// Updates the window until what the screen shows of it meets the condition, or 20 s have passed.
+std::vector<Pixel> UpdateUntil(HWND window, const std::function<void()>& update,
+                               const std::function<bool(const std::vector<Pixel>&)>& condition)
+{
+    std::vector<Pixel> pixels;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        update();
+        pixels = CaptureClientArea(window);
+        if (condition(pixels)) return pixels;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return pixels;
+}
+
 TEST(ToSrgbFormat, PartnersAndFormatsWithoutOne)
 {
     struct Case {
@@ -150,37 +203,12 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
     ReplacePropertyRoot(std::make_unique<json::Complex>());
     SetBoolProperty("Cloud.Local.DisplayStatistics", true);
 
-    ComPtr<ID3D11Device> replayDevice;
-    ComPtr<ID3D11DeviceContext> replayContext;
-    ASSERT_TRUE(CreateReplayDevice(replayDevice, replayContext));
-
-    D3D11_TEXTURE2D_DESC desc = {};
-    desc.Width = Width;
-    desc.Height = Height;
-    desc.MipLevels = desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc = {1, 0};
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    std::vector<uint8_t> bytes(Width * Height * 4);
-    for (UINT y = 0; y < Height; ++y) {
-        for (UINT x = 0; x < Width; ++x) {
-            const Pixel p = QuadrantAt(x, y);
-            uint8_t* out = &bytes[(y * Width + x) * 4];
-            out[0] = static_cast<uint8_t>(p.b);
-            out[1] = static_cast<uint8_t>(p.g);
-            out[2] = static_cast<uint8_t>(p.r);
-            out[3] = 255;
-        }
-    }
-    const D3D11_SUBRESOURCE_DATA data = {bytes.data(), Width * 4, 0};
-    ComPtr<ID3D11Texture2D> frame;
-    ASSERT_EQ(replayDevice->CreateTexture2D(&desc, &data, &frame), S_OK);
-    D3D11_TEXTURE2D_DESC sharedDesc = desc;
-    sharedDesc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
-    ComPtr<ID3D11Texture2D> shared;
-    ASSERT_EQ(replayDevice->CreateTexture2D(&sharedDesc, nullptr, &shared), S_OK);
-
-    std::unique_ptr<LocalRenderContextWindow> window = CreateLocalRenderContextWindow(shared.Get(), desc, "ab");
+    ReplayFrame replay;
+    ASSERT_TRUE(replay.Make());
+    ID3D11DeviceContext* replayContext = replay.context.Get();
+    ID3D11Texture2D* frame = replay.frame.Get();
+    const D3D11_TEXTURE2D_DESC& desc = replay.desc;
+    std::unique_ptr<LocalRenderContextWindow> window = CreateLocalRenderContextWindow(replay.shared.Get(), desc, "ab");
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->IsReady());
     ASSERT_TRUE(window->HasOverlay());
@@ -195,15 +223,7 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
     SetWindowPos(window->Window(), HWND_TOPMOST, Left, Top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     Statistics statistics;
     auto waitFor = [&](const std::function<bool(const std::vector<Pixel>&)>& condition) {
-        std::vector<Pixel> pixels;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        do {
-            window->Update(replayContext.Get(), frame.Get(), &statistics);
-            pixels = CaptureClientArea(window->Window());
-            if (condition(pixels)) return pixels;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < end);
-        return pixels;
+        return UpdateUntil(window->Window(), [&] { window->Update(replayContext, frame, &statistics); }, condition);
     };
 
     int red = 0, dark = 0;
@@ -233,6 +253,40 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
     EXPECT_TRUE(window->showStatistics);
     EXPECT_GT(red, 100);
     window.reset();
+    ReplacePropertyRoot(std::make_unique<json::Complex>());
+}
+
+TEST(PreviewWindow, TheLocalRenderersWindowShowsTheReplaysStatistics)
+{
+    ReplacePropertyRoot(std::make_unique<json::Complex>());
+    SetBoolProperty("Cloud.Local.DisplayStatistics", true);
+    ReplayFrame replay;
+    ASSERT_TRUE(replay.Make());
+    PreviewWindowSetup setup;
+    setup.replayDevice = replay.device.Get();
+    setup.sharedTexture = replay.shared.Get();
+    setup.backBufferDesc = replay.desc;
+    setup.userId.Assign("abc");
+    std::unique_ptr<PreviewWindow> preview = CreatePreviewWindow(setup);
+    ASSERT_TRUE(preview);
+    HWND window = FindWindowW(L"Render Target Window", L"Local Renderer - abc");
+    ASSERT_NE(window, nullptr);
+    SetWindowPos(window, HWND_TOPMOST, Left, Top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+
+    const RenderStatistics statistics;
+    int red = 0, dark = 0;
+    const std::vector<Pixel> pixels = UpdateUntil(
+        window, [&] { preview->Update(replay.context.Get(), replay.frame.Get(), statistics); },
+        [&](const std::vector<Pixel>& shown) {
+            CountOverlay(shown, red, dark);
+            return Near(shown[5 * Width + 5], QuadrantAt(5, 5)) && red > 100 && dark > 1000;
+        });
+    // Every line of the replay's statistics: the panel reaches nearly to the top.
+    EXPECT_TRUE(Near(pixels[5 * Width + 5], QuadrantAt(5, 5)));
+    EXPECT_FALSE(Near(pixels[40 * Width + 5], QuadrantAt(5, 40)));
+    EXPECT_GT(red, 100);
+    EXPECT_GT(dark, 1000);
+    preview.reset();
     ReplacePropertyRoot(std::make_unique<json::Complex>());
 }
 
