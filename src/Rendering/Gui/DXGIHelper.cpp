@@ -55,7 +55,7 @@ ComPtr<IDXGIFactory1> CreateDxgiFactory()
     ComPtr<IDXGIFactory1> factory;
     const HRESULT result = create ? create(IID_PPV_ARGS(&factory)) : E_NOINTERFACE;
     if (FAILED(result)) {
-        CLOUD_ASSERT_NONTERMINATING(L"");
+        CLOUD_ASSERT_NONTERMINATING(nullptr);
         factory.Reset();
     }
     return factory;

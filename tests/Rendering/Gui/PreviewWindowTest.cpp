@@ -8,6 +8,8 @@
 #include "Rendering/Gui/GuiSurface.h"
 #include "Rendering/Gui/LocalRenderContextWindow.h"
 #include "Rendering/LocalRenderer/RenderStatistics.h"
+#include "Support/ChildProcess.h"
+#include "Support/Scratch.h"
 #include "Utility/PropertyStore.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,14 @@ TEST(ToSrgbFormat, PartnersAndFormatsWithoutOne)
         {DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_UNKNOWN},
     };
     for (const Case& c : cases) EXPECT_EQ(ToSrgbFormat(c.in), c.out) << c.in;
+
+    // B8G8R8A8_TYPELESS is reported first; continued, it finds its partner.
+    tests::ChildOptions options;
+    options.program = tests::BinDir() / "GuiReportChild.exe";
+    options.arguments = {L"srgb-typeless-bgra"};
+    const tests::ChildResult result = tests::RunChild(options);
+    EXPECT_EQ(result.reports, 1);
+    EXPECT_EQ(result.exitCode, static_cast<DWORD>(DXGI_FORMAT_B8G8R8A8_UNORM_SRGB));
 }
 
 TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
