@@ -46,7 +46,8 @@ public:
 };
 
 // Makes the window as the local renderer's swap-chain set-up does: a factory and a device of its own on adapter 0,
-// a shader manager and an overlay renderer on that device. Null when the window's device cannot be made.
+// a shader manager and an overlay renderer on that device. Null when the window's device or swap chain cannot be
+// made.
 std::unique_ptr<LocalRenderContextWindow> CreateLocalRenderContextWindow(ID3D11Texture2D* sharedTexture,
                                                                          const D3D11_TEXTURE2D_DESC& description,
                                                                          const char* userId);

@@ -266,6 +266,16 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
     ReplacePropertyRoot(std::make_unique<json::Complex>());
 }
 
+TEST(PreviewWindow, AFormatThatCannotBePresentedMakesNoWindow)
+{
+    D3D11_TEXTURE2D_DESC desc = {};
+    desc.Width = Width;
+    desc.Height = Height;
+    desc.Format = DXGI_FORMAT_BC1_UNORM;
+    EXPECT_FALSE(CreateLocalRenderContextWindow(nullptr, desc, "refused"));
+    EXPECT_EQ(FindWindowW(L"Render Target Window", L"Local Renderer - refused"), nullptr);
+}
+
 TEST(PreviewWindow, TheLocalRenderersWindowShowsTheReplaysStatistics)
 {
     ReplacePropertyRoot(std::make_unique<json::Complex>());
