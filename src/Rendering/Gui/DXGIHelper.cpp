@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <bit>
 #include <string>
 
 namespace tevra {
@@ -26,7 +27,7 @@ template <typename Function>
 Function SystemFunction(const char* library, const char* name)
 {
     HMODULE module = LoadSystemLibrary(library);
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+    return module ? std::bit_cast<Function>(GetProcAddress(module, name)) : nullptr;
 }
 
 struct SrgbPair {
