@@ -90,7 +90,18 @@ run_demo() {
         WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3d11,dxgi=n,b" wine CubeGarden.exe </dev/null >"$demo/game.log" 2>&1) &
     local game_pid=$! status=0
     wine "$build/bin/DemoPlayer.exe" --token "$token" --game-port "$game_port" --seconds 5 \
-        --out "$(winepath -w "$demo")" </dev/null || status=$?
+        --out "$(winepath -w "$demo")" </dev/null &
+    local player_pid=$!
+    # A game that ends before its player has nothing more to show.
+    while kill -0 "$player_pid" 2>/dev/null; do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            sleep 2
+            kill "$player_pid" 2>/dev/null || true
+            break
+        fi
+        sleep 0.2
+    done
+    wait "$player_pid" || status=$?
     local i
     for i in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game_pid" 2>/dev/null; then
