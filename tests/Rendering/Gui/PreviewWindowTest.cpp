@@ -46,7 +46,7 @@ Pixel QuadrantAt(UINT x, UINT y)
 
 class Statistics : public OverlayStatisticsWriter {
 public:
-    void WriteStatistics(GuiSurface& surface) override
+    void WriteStatistics(GuiSurface& surface) const override
     {
         surface.Print(L"%S", "Frames per second: 60");
         surface.Print(L"Bit rate: %.1f Mbit/s", 12.5);
@@ -276,23 +276,21 @@ TEST(PreviewWindow, AFormatThatCannotBePresentedMakesNoWindow)
 }
 
 // The replay's statistics lines, one overlay line each, as the render context writes them.
-class StatisticsLines final : public OverlayStatisticsWriter, public OverlayLines {
+class StatisticsLines final : public OverlayStatisticsWriter {
 public:
     explicit StatisticsLines(const RenderStatistics& statistics) : statistics(statistics) {}
-    void WriteStatistics(GuiSurface& shown) override
+    void WriteStatistics(GuiSurface& shown) const override
     {
-        surface = &shown;
-        statistics.WriteOverlayText(*this);
-        surface = nullptr;
-    }
-    void AddLine(const char* text) override
-    {
-        if (surface) surface->Print(L"%S", text);
+        struct SurfaceLines final : OverlayLines {
+            explicit SurfaceLines(GuiSurface& surface) : surface(surface) {}
+            void AddLine(const char* text) override { surface.Print(L"%S", text); }
+            GuiSurface& surface;
+        } lines(shown);
+        statistics.WriteOverlayText(lines);
     }
 
 private:
     const RenderStatistics& statistics;
-    GuiSurface* surface = nullptr;
 };
 
 TEST(PreviewWindow, TheLocalRenderersWindowShowsTheReplaysStatistics)
