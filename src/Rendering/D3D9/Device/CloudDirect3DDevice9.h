@@ -233,7 +233,10 @@ public:
 
     // An emulated object that the game holds keeps the device alive through these (see D3D9Object).
     void HoldForObject() { ++objectHolds; }
-    void ReleaseObjectHold();
+    // True when that was the last thing holding the device; the caller then frees it with FinalRelease.
+    bool ReleaseObjectHold();
+    // Tears the device down under its lock and frees it.
+    void FinalRelease();
 
     DeviceLock& Lock() { return lock; }
     ID3D11Device* D3D11Device() const { return device.Get(); }
@@ -252,6 +255,9 @@ public:
     // the source rectangle (maxU, maxV, minU, minV); the context's state is put back afterwards.
     void PresentBlit(ID3D11ShaderResourceView* source, ID3D11RenderTargetView* destination, const float sourceRect[4],
                      const float destinationRect[4]);
+    // The same from a surface, resolved first when it is multisampled; false when it cannot be sampled.
+    bool BlitSurface(CloudDirect3DSurface9* source, ID3D11RenderTargetView* destination, const float sourceRect[4],
+                     const float destinationRect[4]);
 
     // Uploads the changed shader constants of the stages that run a game shader (at draw time).
     void UploadShaderConstants(bool vertexShaderSet, bool vertexIndirect, bool pixelShaderSet, bool pixelIndirect);
@@ -265,9 +271,10 @@ private:
     CloudDirect3DDevice9& operator=(const CloudDirect3DDevice9&) = delete;
 
     HRESULT Initialize(const DeviceCreation& creation, D3DPRESENT_PARAMETERS* parameters);
-    void Destroy();
+    void Teardown();
     HRESULT CreateBuffers();
-    HRESULT ResolvedSource(CloudDirect3DSurface9* surface, ID3D11ShaderResourceView** view);
+    // The view to sample surface through: its own, or that of a single-sample copy when it is multisampled.
+    ID3D11ShaderResourceView* SourceView(CloudDirect3DSurface9* surface);
 
     // Members shared with the drawing half of the device.
 public:

@@ -11,6 +11,9 @@
 
 namespace tevra {
 
+// The final release of a device that nothing holds any more.
+void FreeDevice(CloudDirect3DDevice9* device);
+
 template <typename Derived, typename Interface, typename... OtherInterfaces>
 class D3D9ComObject : public Interface, public D3D9Object {
 public:
@@ -20,12 +23,17 @@ public:
         return AddGameRef();
     }
 
+    // The object may go here; its device goes after the lock is left, when this was the last thing holding it.
     ULONG STDMETHODCALLTYPE Release() override
     {
-        // The lock belongs to the device, which outlives this call even when the object goes.
-        DeviceLock& lock = Lock();
-        DeviceLockGuard guard(lock);
-        return ReleaseGameRef();
+        CloudDirect3DDevice9* deviceToFree = nullptr;
+        ULONG left;
+        {
+            DeviceLockGuard guard(Lock());
+            left = ReleaseGameRef(&deviceToFree);
+        }
+        if (deviceToFree) FreeDevice(deviceToFree);
+        return left;
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interfaceId, void** out) override

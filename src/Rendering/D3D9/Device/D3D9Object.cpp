@@ -21,10 +21,10 @@ void D3D9Object::HoldOwners()
     if (owner) owner->AddInternalRef();
 }
 
-void D3D9Object::DropOwners(CloudDirect3DDevice9* device, D3D9Object* owner)
+bool D3D9Object::DropOwners(CloudDirect3DDevice9* device, D3D9Object* owner)
 {
     if (owner) owner->ReleaseInternalRef();
-    if (device) device->ReleaseObjectHold();
+    return device && device->ReleaseObjectHold();
 }
 
 ULONG D3D9Object::AddGameRef()
@@ -34,7 +34,7 @@ ULONG D3D9Object::AddGameRef()
 }
 
 // The object may go here, and after it its container and then its device: the pointers are taken first.
-ULONG D3D9Object::ReleaseGameRef()
+ULONG D3D9Object::ReleaseGameRef(CloudDirect3DDevice9** deviceToFree)
 {
     if (gameReferences == 0) return 0;
     uint32_t left = --gameReferences;
@@ -42,7 +42,7 @@ ULONG D3D9Object::ReleaseGameRef()
     CloudDirect3DDevice9* heldDevice = device;
     D3D9Object* heldOwner = owner;
     if (internalReferences == 0) delete this;
-    DropOwners(heldDevice, heldOwner);
+    if (DropOwners(heldDevice, heldOwner) && deviceToFree) *deviceToFree = heldDevice;
     return 0;
 }
 
@@ -52,10 +52,11 @@ void D3D9Object::ReleaseInternalRef()
     if (--internalReferences == 0 && gameReferences == 0) delete this;
 }
 
+// Only the device's own objects are adopted, while the device is held by its maker.
 void D3D9Object::AdoptAsInternal()
 {
     ++internalReferences;
-    ReleaseGameRef();
+    ReleaseGameRef(nullptr);
 }
 
 void D3D9Object::SetOwner(D3D9Object* newOwner)

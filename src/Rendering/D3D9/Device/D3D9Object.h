@@ -34,7 +34,9 @@ protected:
     virtual ~D3D9Object() = default;
 
     ULONG AddGameRef();
-    ULONG ReleaseGameRef();
+    // When the last game reference of the last object of a device goes, deviceToFree receives the device, which
+    // the caller frees once it has left the device lock.
+    ULONG ReleaseGameRef(CloudDirect3DDevice9** deviceToFree);
 
     // The container that a game reference keeps alive as well (a texture for its levels); null for none.
     void SetOwner(D3D9Object* newOwner);
@@ -44,7 +46,7 @@ protected:
 
 private:
     void HoldOwners();
-    static void DropOwners(CloudDirect3DDevice9* device, D3D9Object* owner);
+    static bool DropOwners(CloudDirect3DDevice9* device, D3D9Object* owner);
 
     CloudDirect3DDevice9* device;
     D3D9Object* owner = nullptr;

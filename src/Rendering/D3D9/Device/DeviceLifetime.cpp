@@ -1,4 +1,7 @@
+// The identity and life of the device: interfaces, references and the questions about its state.
+
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
+#include "Rendering/D3D9/Direct3D/AdapterTables.h"
 
 namespace tevra {
 
@@ -6,10 +9,15 @@ namespace {
 constexpr UINT AnnouncedTextureMemory = 0xFCE00000;
 }  // namespace
 
-void CloudDirect3DDevice9::ReleaseObjectHold()
+bool CloudDirect3DDevice9::ReleaseObjectHold()
 {
-    if (objectHolds == 0) return;
-    if (--objectHolds == 0 && gameReferences == 0) Destroy();
+    if (objectHolds == 0) return false;
+    return --objectHolds == 0 && gameReferences == 0;
+}
+
+void FreeDevice(CloudDirect3DDevice9* device)
+{
+    device->FinalRelease();
 }
 
 HRESULT CloudDirect3DDevice9::QueryInterface(REFIID interfaceId, void** out)
@@ -35,17 +43,15 @@ ULONG CloudDirect3DDevice9::AddRef()
 // The device goes when the game holds neither it nor any object it made (see D3D9Object).
 ULONG CloudDirect3DDevice9::Release()
 {
-    lock.Enter();
-    if (gameReferences == 0) {
-        lock.Leave();
-        return 0;
+    ULONG left;
+    bool last;
+    {
+        DeviceLockGuard guard(lock);
+        if (gameReferences == 0) return 0;
+        left = --gameReferences;
+        last = left == 0 && objectHolds == 0;
     }
-    ULONG left = --gameReferences;
-    if (left == 0 && objectHolds == 0) {
-        Destroy();  // leaves and deletes the lock
-        return 0;
-    }
-    lock.Leave();
+    if (last) FinalRelease();
     return left;
 }
 
@@ -73,9 +79,11 @@ HRESULT CloudDirect3DDevice9::GetDirect3D(IDirect3D9** out)
     return S_OK;
 }
 
-HRESULT CloudDirect3DDevice9::GetDeviceCaps(D3DCAPS9*)
+HRESULT CloudDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps)
 {
-    return E_NOTIMPL;
+    if (!caps) return D3DERR_INVALIDCALL;
+    *caps = DeviceCaps();
+    return S_OK;
 }
 
 HRESULT CloudDirect3DDevice9::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* out)

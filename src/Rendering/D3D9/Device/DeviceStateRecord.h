@@ -45,7 +45,7 @@ struct ShaderGlobalsConvert {
 };
 static_assert(sizeof(ShaderGlobalsConvert) == 32);
 
-struct ShaderConstantStage {
+struct ShaderConstantRegisters {
     uint32_t floatDirtyGroups = 0;  // bit g for registers 32g to 32g + 31
     bool integerDirty = false;
     bool booleanDirty = false;
@@ -122,11 +122,11 @@ struct DeviceStateRecord {
 
     InternalRef<CloudDirect3DVertexShader9> vertexShader;
     float vertexFloats[VertexFloatRegisters][4]{};
-    ShaderConstantStage vertexConstants;
+    ShaderConstantRegisters vertexConstants;
 
     InternalRef<CloudDirect3DPixelShader9> pixelShader;
     float pixelFloats[PixelFloatRegisters][4]{};
-    ShaderConstantStage pixelConstants;
+    ShaderConstantRegisters pixelConstants;
 
     // Cursor and modes, stored as given
     int32_t cursorX = 0;

@@ -1,40 +1,88 @@
+// The device's surface factories: render targets, depth-stencil surfaces and offscreen plain surfaces.
+
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
+#include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
 
 namespace tevra {
 
-HRESULT CloudDirect3DDevice9::CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                                 IDirect3DSurface9**, HANDLE*)
+namespace {
+
+HRESULT HandOut(HRESULT result, CloudDirect3DSurface9* surface, IDirect3DSurface9** out)
 {
-    return E_NOTIMPL;
+    *out = SUCCEEDED(result) ? surface : nullptr;
+    return result;
 }
 
-HRESULT CloudDirect3DDevice9::CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                                        IDirect3DSurface9**, HANDLE*)
+}  // namespace
+
+HRESULT CloudDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
+                                                 D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL lockable,
+                                                 IDirect3DSurface9** out, HANDLE*)
 {
-    return E_NOTIMPL;
+    if (!out) return D3DERR_INVALIDCALL;
+    DeviceLockGuard guard(lock);
+    CloudDirect3DSurface9* surface = nullptr;
+    return HandOut(CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
+                                                             lockable, 0, &surface),
+                   surface, out);
 }
 
-HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurface(UINT, UINT, D3DFORMAT, D3DPOOL, IDirect3DSurface9**, HANDLE*)
+HRESULT CloudDirect3DDevice9::CreateRenderTargetEx(UINT width, UINT height, D3DFORMAT format,
+                                                   D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL lockable,
+                                                   IDirect3DSurface9** out, HANDLE*, DWORD usage)
 {
-    return E_NOTIMPL;
+    if (!out) return D3DERR_INVALIDCALL;
+    DeviceLockGuard guard(lock);
+    CloudDirect3DSurface9* surface = nullptr;
+    return HandOut(CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
+                                                             lockable, usage, &surface),
+                   surface, out);
 }
 
-HRESULT CloudDirect3DDevice9::CreateRenderTargetEx(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                                   IDirect3DSurface9**, HANDLE*, DWORD)
+HRESULT CloudDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                                        D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                                        IDirect3DSurface9** out, HANDLE*)
 {
-    return E_NOTIMPL;
+    if (!out) return D3DERR_INVALIDCALL;
+    DeviceLockGuard guard(lock);
+    CloudDirect3DSurface9* surface = nullptr;
+    return HandOut(CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality, discard,
+                                                             0, &surface),
+                   surface, out);
 }
 
-HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurfaceEx(UINT, UINT, D3DFORMAT, D3DPOOL, IDirect3DSurface9**,
-                                                            HANDLE*, DWORD)
+HRESULT CloudDirect3DDevice9::CreateDepthStencilSurfaceEx(UINT width, UINT height, D3DFORMAT format,
+                                                          D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                                          IDirect3DSurface9** out, HANDLE*, DWORD usage)
 {
-    return E_NOTIMPL;
+    if (!out) return D3DERR_INVALIDCALL;
+    DeviceLockGuard guard(lock);
+    CloudDirect3DSurface9* surface = nullptr;
+    return HandOut(CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality, discard,
+                                                             usage, &surface),
+                   surface, out);
 }
 
-HRESULT CloudDirect3DDevice9::CreateDepthStencilSurfaceEx(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                                          IDirect3DSurface9**, HANDLE*, DWORD)
+HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL,
+                                                          IDirect3DSurface9** out, HANDLE*)
 {
-    return E_NOTIMPL;
+    if (!out) return D3DERR_INVALIDCALL;
+    DeviceLockGuard guard(lock);
+    CloudDirect3DSurface9* surface = nullptr;
+    return HandOut(CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,
+                                                 D3DUSAGE_RENDERTARGET, &surface),
+                   surface, out);
+}
+
+HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurfaceEx(UINT width, UINT height, D3DFORMAT format, D3DPOOL,
+                                                            IDirect3DSurface9** out, HANDLE*, DWORD usage)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    DeviceLockGuard guard(lock);
+    CloudDirect3DSurface9* surface = nullptr;
+    return HandOut(CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,
+                                                 usage | D3DUSAGE_RENDERTARGET, &surface),
+                   surface, out);
 }
 
 }  // namespace tevra

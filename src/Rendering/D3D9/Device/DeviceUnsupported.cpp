@@ -1,3 +1,5 @@
+// Methods that do nothing here: scenes need no bracketing, and the rest is not supported.
+
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 
 namespace tevra {
@@ -14,12 +16,12 @@ HRESULT CloudDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9*, IDirect3DS
 
 HRESULT CloudDirect3DDevice9::BeginScene()
 {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
 HRESULT CloudDirect3DDevice9::EndScene()
 {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
 HRESULT CloudDirect3DDevice9::ValidateDevice(DWORD*)

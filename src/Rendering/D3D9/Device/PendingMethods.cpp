@@ -2,8 +2,16 @@
 // so that everything links. Entries leave this file as they are built.
 
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
+#include "Rendering/D3D9/Device/StateBlockRecording.h"
 
 namespace tevra {
+
+// State blocks
+HRESULT RecordShaderConstants(CloudDirect3DStateBlock9*, ShaderConstantStage, ShaderConstantKind, UINT, const void*,
+                              UINT)
+{
+    return D3D_OK;
+}
 
 // Cursor, dialog mode, software processing and N-patches
 HRESULT CloudDirect3DDevice9::SetCursorProperties(UINT, UINT, IDirect3DSurface9*)
