@@ -37,7 +37,7 @@ HRESULT InputLayout::Bind(const void* signature, uint32_t signatureSize, ID3D11I
         for (size_t i = 0; i < descriptions.size(); ++i) {
             std::memcpy(&instanced[i], &descriptions[i], sizeof(D3D11_INPUT_ELEMENT_DESC));
             UINT slot = descriptions[i].InputSlot;
-            uint32_t frequency = slot < MaxStreams ? frequencies[slot] : 0;
+            uint32_t frequency = slot < DeclarationStreams ? frequencies[slot] : 0;
             if (frequency & D3DSTREAMSOURCE_INSTANCEDATA) {
                 instanced[i].InputSlotClass = D3D11_INPUT_PER_INSTANCE_DATA;
                 instanced[i].InstanceDataStepRate = frequency & 0x3FFFFFFF;

@@ -10,7 +10,7 @@
 
 namespace tevra {
 
-inline constexpr uint32_t MaxStreams = 16;
+inline constexpr uint32_t DeclarationStreams = 16;
 // The end marker plus at most 31 elements.
 inline constexpr uint32_t MaxDeclarationElements = 32;
 inline constexpr D3DVERTEXELEMENT9 DeclarationEnd = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
@@ -48,7 +48,8 @@ inline constexpr bool IsDeclarationEnd(const D3DVERTEXELEMENT9& element)
 // An element that the input-layout tables can describe: a stream below 16, a known type and usage.
 inline constexpr bool IsValidVertexElement(const D3DVERTEXELEMENT9& element)
 {
-    return element.Stream < MaxStreams && element.Type < D3DDECLTYPE_UNUSED && element.Usage <= D3DDECLUSAGE_SAMPLE;
+    return element.Stream < DeclarationStreams && element.Type < D3DDECLTYPE_UNUSED &&
+           element.Usage <= D3DDECLUSAGE_SAMPLE;
 }
 
 // Builds the elements of an FVF code, end marker included; answers their count, or 0 for a code that has no

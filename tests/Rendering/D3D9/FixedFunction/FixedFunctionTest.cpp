@@ -4,6 +4,7 @@
 #include "Rendering/D3D9/Declarations/VertexElements.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionConstants.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionKeys.h"
+#include "Rendering/D3D9/FixedFunction/FixedFunctionShaders.h"
 #include "Rendering/D3D9/Shaders/ShaderRecords.h"
 
 #include <d3dcompiler.h>
@@ -20,10 +21,7 @@ namespace {
 
 std::string FixedFunctionSource()
 {
-    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(10084), MAKEINTRESOURCEW(10));  // RT_RCDATA
-    if (!found) return {};
-    HGLOBAL loaded = LoadResource(nullptr, found);
-    return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
+    return FixedFunctionShaderSource();
 }
 
 struct Macro {
