@@ -14,42 +14,6 @@ HRESULT RecordShaderConstants(CloudDirect3DStateBlock9*, ShaderConstantStage, Sh
 }
 
 // Cursor, dialog mode, software processing and N-patches
-HRESULT CloudDirect3DDevice9::SetCursorProperties(UINT, UINT, IDirect3DSurface9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-void CloudDirect3DDevice9::SetCursorPosition(int, int, DWORD) {}
-
-BOOL CloudDirect3DDevice9::ShowCursor(BOOL)
-{
-    return FALSE;
-}
-
-HRESULT CloudDirect3DDevice9::SetDialogBoxMode(BOOL)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::SetSoftwareVertexProcessing(BOOL)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-BOOL CloudDirect3DDevice9::GetSoftwareVertexProcessing()
-{
-    return FALSE;
-}
-
-HRESULT CloudDirect3DDevice9::SetNPatchMode(float)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-float CloudDirect3DDevice9::GetNPatchMode()
-{
-    return 0.0f;
-}
 
 // Texture, buffer and query factories
 HRESULT CloudDirect3DDevice9::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9**, HANDLE*)
@@ -83,11 +47,6 @@ HRESULT CloudDirect3DDevice9::UpdateTexture(IDirect3DBaseTexture9*, IDirect3DBas
     return D3DERR_INVALIDCALL;
 }
 
-HRESULT CloudDirect3DDevice9::CreateQuery(D3DQUERYTYPE, IDirect3DQuery9**)
-{
-    return D3DERR_INVALIDCALL;
-}
-
 // Render targets and depth-stencil surface
 HRESULT CloudDirect3DDevice9::SetRenderTarget(DWORD, IDirect3DSurface9*)
 {
@@ -110,117 +69,10 @@ HRESULT CloudDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9**)
 }
 
 // Transforms, viewport, material, lights and clipping
-HRESULT CloudDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::SetViewport(const D3DVIEWPORT9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetViewport(D3DVIEWPORT9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::SetMaterial(const D3DMATERIAL9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetMaterial(D3DMATERIAL9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::SetLight(DWORD, const D3DLIGHT9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetLight(DWORD, D3DLIGHT9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::LightEnable(DWORD, BOOL)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetLightEnable(DWORD, BOOL*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::SetClipPlane(DWORD, const float*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetClipPlane(DWORD, float*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::SetClipStatus(const D3DCLIPSTATUS9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetClipStatus(D3DCLIPSTATUS9*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::SetScissorRect(const RECT*)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetScissorRect(RECT*)
-{
-    return D3DERR_INVALIDCALL;
-}
 
 // Render states
-HRESULT CloudDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE, DWORD)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE, DWORD*)
-{
-    return D3DERR_INVALIDCALL;
-}
 
 // State blocks
-HRESULT CloudDirect3DDevice9::CreateStateBlock(D3DSTATEBLOCKTYPE, IDirect3DStateBlock9**)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::BeginStateBlock()
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::EndStateBlock(IDirect3DStateBlock9**)
-{
-    return D3DERR_INVALIDCALL;
-}
 
 // Textures, texture stages, samplers and palettes
 HRESULT CloudDirect3DDevice9::GetTexture(DWORD, IDirect3DBaseTexture9**)
