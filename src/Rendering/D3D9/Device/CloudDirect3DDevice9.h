@@ -21,7 +21,7 @@
 
 namespace tevra {
 
-class BuiltInShaders;
+class ShaderManager;
 class CloudDirect3DStateBlock9;
 class CloudDirect3DSurface9;
 class CloudDirect3DSwapChain9;
@@ -313,7 +313,7 @@ public:
     // The draw half's own objects, made on the first draw (Draw/DrawPath.h).
     std::unique_ptr<DrawPath, void (*)(DrawPath*)> drawPath{nullptr, nullptr};
     D3D_FEATURE_LEVEL featureLevel = D3D_FEATURE_LEVEL_11_0;
-    std::unique_ptr<BuiltInShaders> builtInShaders;
+    std::unique_ptr<ShaderManager> shaderManager;
     // The single-sample copy that a multisampled back buffer or StretchRect source is resolved into before it is
     // sampled, kept for the next frame.
     Microsoft::WRL::ComPtr<ID3D11Texture2D> resolveTexture;

@@ -2,8 +2,8 @@
 // the implicit swap chain with the game's back buffer, the automatic depth-stencil surface, the state-object
 // caches, the constant buffers and the default state.
 
+#include "Rendering/D3D/Shader/ShaderManager.h"
 #include "Rendering/D3D9/Device/BackBufferSize.h"
-#include "Rendering/D3D9/Device/BuiltInShaders.h"
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
 #include "Rendering/D3D9/Resources/CloudDirect3DSwapChain9.h"
@@ -152,7 +152,7 @@ HRESULT CloudDirect3DDevice9::Initialize(const DeviceCreation& creation, D3DPRES
     context->OMSetRenderTargets(1, &target,
                                 autoDepthStencilSurface ? autoDepthStencilSurface->DepthStencilView() : nullptr);
 
-    builtInShaders = std::make_unique<BuiltInShaders>(device.Get());
+    shaderManager = std::make_unique<ShaderManager>(device.Get());
     blendStates = std::make_unique<BlendStateCache>(device.Get());
     depthStencilStates = std::make_unique<DepthStencilStateCache>(device.Get());
     rasterizerStates = std::make_unique<RasterizerStateCache>(device.Get());
@@ -241,7 +241,7 @@ void CloudDirect3DDevice9::Teardown()
     userPointerIndexBuffer.Reset();
     resolveView.Reset();
     resolveTexture.Reset();
-    builtInShaders.reset();
+    shaderManager.reset();
     blendStates.reset();
     depthStencilStates.reset();
     rasterizerStates.reset();
