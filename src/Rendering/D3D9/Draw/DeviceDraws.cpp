@@ -3,6 +3,7 @@
 // lists through the user-pointer index buffer.
 
 #include "Common/Utility/Crc32cHash.h"
+#include "Rendering/D3D/Shader/ShaderManager.h"
 #include "Rendering/D3D9/Buffers/CloudDirect3DIndexBuffer9.h"
 #include "Rendering/D3D9/Buffers/CloudDirect3DVertexBuffer9.h"
 #include "Rendering/D3D9/Declarations/CloudDirect3DVertexDeclaration9.h"
@@ -75,7 +76,7 @@ D3D11_PRIMITIVE_TOPOLOGY Topology(D3DPRIMITIVETYPE type)
 DrawPath* DrawPathOf(CloudDirect3DDevice9& device)
 {
     if (!device.drawPath) {
-        DrawPath* made = new (std::nothrow) DrawPath(device.D3D11Device());
+        DrawPath* made = new (std::nothrow) DrawPath();
         if (!made) return nullptr;
         device.drawPath = std::unique_ptr<DrawPath, void (*)(DrawPath*)>(made, [](DrawPath* path) { delete path; });
     }
@@ -239,23 +240,22 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
                                state.textureFactor, state.alphaRef);
     if (device.vertexConstantBuffers[0]) device.vertexConstantBuffers[0]->Upload(&path.constants);
 
-    HRESULT result = S_OK;
-    const FixedFunctionVertexShader* vertex = path.fixedFunction.VertexShader(keys.vertexKey, &result);
-    if (!vertex) return result;
-    ID3D11PixelShader* pixel = path.fixedFunction.PixelShader(keys.pixelKey, &result);
-    if (!pixel) return result;
+    // Kind 0 of the shader manager: the fixed-function permutations by their keys.
+    Shader* vertex = device.shaderManager ? device.shaderManager->GetShader(0, 0, keys.vertexKey) : nullptr;
+    Shader* pixel = device.shaderManager ? device.shaderManager->GetShader(0, 1, keys.pixelKey) : nullptr;
+    if (!vertex || !vertex->vertexShader || vertex->bytecode.empty() || !pixel || !pixel->pixelShader) return E_FAIL;
 
     ShaderInput inputs[8];
     uint32_t inputCount = FixedFunctionInputs(elements, keys.vertexKey, inputs);
-    result = BindInputs(device, path, declaration, std::span<const ShaderInput>(inputs, inputCount), binding);
+    HRESULT result = BindInputs(device, path, declaration, std::span<const ShaderInput>(inputs, inputCount), binding);
     if (FAILED(result)) return result;
     ID3D11InputLayout* layout = nullptr;
-    result = binding.layout->Bind(vertex->bytecode->GetBufferPointer(),
-                                  static_cast<uint32_t>(vertex->bytecode->GetBufferSize()), &layout, frequencies);
+    result = binding.layout->Bind(vertex->bytecode.data(), static_cast<uint32_t>(vertex->bytecode.size()), &layout,
+                                  frequencies);
     if (FAILED(result)) return result;
     context->IASetInputLayout(layout);
-    context->VSSetShader(vertex->shader.Get(), nullptr, 0);
-    context->PSSetShader(pixel, nullptr, 0);
+    context->VSSetShader(vertex->vertexShader.Get(), nullptr, 0);
+    context->PSSetShader(pixel->pixelShader.Get(), nullptr, 0);
 
     if (state.blendDirty) {
         D3D11_BLEND_DESC blend;

@@ -1,11 +1,10 @@
 #pragma once
-// The draw half's own objects of one device: the fixed-function permutations, the default-value streams that feed
-// inputs a declaration lacks, the input layouts of extended declarations, and scratch space reused from draw to draw.
+// The draw half's own objects of one device: the default-value streams that feed inputs a declaration lacks, the
+// image of the fixed-function constants, and scratch space reused from draw to draw.
 
 #include "Rendering/D3D9/Declarations/InputLayout.h"
 #include "Rendering/D3D9/Declarations/VertexElements.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionConstants.h"
-#include "Rendering/D3D9/FixedFunction/FixedFunctionShaders.h"
 
 #include <d3d11.h>
 #include <d3d9.h>
@@ -35,15 +34,9 @@ struct DefaultValueStream {
 
 class DrawPath {
 public:
-    explicit DrawPath(ID3D11Device* device) : fixedFunction(device) {}
-
-    FixedFunctionShaders fixedFunction;
     FixedFunctionConstants constants{};
     // By the hash of the merged elements.
     std::map<uint64_t, DefaultValueStream> defaultStreams;
-    // Input layouts of user-pointer declarations with appended defaults, by the hash of their elements.
-    std::map<uint64_t, std::unique_ptr<CloudD3d9::InputLayout>> extendedLayouts;
-    std::vector<uint8_t> scratch;
     std::vector<uint8_t> indexScratch;
 };
 
