@@ -26,6 +26,7 @@ class CloudDirect3DStateBlock9;
 class CloudDirect3DSurface9;
 class CloudDirect3DSwapChain9;
 class CloudDirect3DVertexDeclaration9;
+class DrawPath;
 
 inline constexpr uint32_t MaxSwapChains = 4;
 inline constexpr uint32_t ConstantBufferSlots = 13;
@@ -309,6 +310,8 @@ public:
     Microsoft::WRL::ComPtr<ID3D11Buffer> shaderGlobalsBuffer;
     Microsoft::WRL::ComPtr<ID3D11Buffer> userPointerVertexBuffer;
     Microsoft::WRL::ComPtr<ID3D11Buffer> userPointerIndexBuffer;
+    // The draw half's own objects, made on the first draw (Draw/DrawPath.h).
+    std::unique_ptr<DrawPath, void (*)(DrawPath*)> drawPath{nullptr, nullptr};
     D3D_FEATURE_LEVEL featureLevel = D3D_FEATURE_LEVEL_11_0;
     std::unique_ptr<ShaderManager> shaderManager;
     // The single-sample copy that a multisampled back buffer or StretchRect source is resolved into before it is

@@ -1,6 +1,7 @@
 // The device's state-block methods: while a block records, the setters hand their calls to it.
 
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
+#include "Rendering/D3D9/Device/StateBlockRecording.h"
 #include "Rendering/D3D9/StateBlocks/CloudDirect3DStateBlock9.h"
 
 namespace tevra {
@@ -36,6 +37,14 @@ HRESULT CloudDirect3DDevice9::EndStateBlock(IDirect3DStateBlock9** out)
     block->AddRef();
     recordingStateBlock.Reset();
     *out = block;
+    return D3D_OK;
+}
+
+HRESULT RecordShaderConstants(CloudDirect3DStateBlock9* block, ShaderConstantStage stage, ShaderConstantKind kind,
+                              UINT start, const void* data, UINT count)
+{
+    uint32_t array = (stage == ShaderConstantStage::Pixel ? 3 : 0) + static_cast<uint32_t>(kind);
+    block->RecordConstants(static_cast<ConstantArray>(array), start, data, count);
     return D3D_OK;
 }
 

@@ -1,10 +1,10 @@
 // The fixed-function permutations: their keys, and that every permutation a declaration can ask for compiles and links
 // with its partner stage and with the signature handed to a game's pixel shader.
 
+#include "Rendering/D3D/Shader/OwnResource.h"
 #include "Rendering/D3D9/Declarations/VertexElements.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionConstants.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionKeys.h"
-#include "Rendering/D3D9/FixedFunction/FixedFunctionShaders.h"
 #include "Rendering/D3D9/Shaders/ShaderRecords.h"
 
 #include <d3dcompiler.h>
@@ -21,7 +21,8 @@ namespace {
 
 std::string FixedFunctionSource()
 {
-    return FixedFunctionShaderSource();
+    std::span<const std::byte> text = tevra::FindOwnResource(10084, MAKEINTRESOURCEW(10));  // RT_RCDATA
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 struct Macro {

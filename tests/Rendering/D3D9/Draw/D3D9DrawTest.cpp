@@ -1,0 +1,301 @@
+// Scenes drawn through the emulation and through the system's own Direct3D 9: the pictures must agree.
+
+#include "SceneDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+
+using Microsoft::WRL::ComPtr;
+using tests::Judge;
+using tests::Picture;
+using tests::SceneDevice;
+
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    DWORD color;
+};
+constexpr DWORD ScreenFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+struct TexturedVertex {
+    float x, y, z, rhw;
+    DWORD color;
+    float u, v;
+};
+constexpr DWORD TexturedFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct WorldVertex {
+    float x, y, z;
+    DWORD color;
+};
+constexpr DWORD WorldFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+
+using Scene = std::function<void(IDirect3DDevice9*)>;
+
+void Begin(IDirect3DDevice9* device, D3DCOLOR clear = 0xFF203040)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+}
+
+// A screen-space triangle whose corners carry red, green and blue; rhw scales all three the same way.
+void Triangle(IDirect3DDevice9* device, float rhw)
+{
+    float w = 1.0f / rhw;
+    (void)w;
+    const ScreenVertex vertices[] = {{8.0f, 4.0f, 0.5f, rhw, 0xFFFF0000},
+                                     {60.0f, 20.0f, 0.5f, rhw, 0xFF00FF00},
+                                     {16.0f, 58.0f, 0.5f, rhw, 0xFF0000FF}};
+    device->SetFVF(ScreenFVF);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, sizeof(ScreenVertex));
+}
+
+void Quad(IDirect3DDevice9* device, float left, float top, float right, float bottom, DWORD color)
+{
+    const ScreenVertex vertices[] = {{left, top, 0.5f, 1.0f, color},
+                                     {right, top, 0.5f, 1.0f, color},
+                                     {left, bottom, 0.5f, 1.0f, color},
+                                     {right, bottom, 0.5f, 1.0f, color}};
+    device->SetFVF(ScreenFVF);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(ScreenVertex));
+}
+
+ComPtr<IDirect3DTexture9> CheckerTexture(IDirect3DDevice9* device)
+{
+    ComPtr<IDirect3DTexture9> texture;
+    if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr))) return nullptr;
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 4; ++y) {
+        auto* row = reinterpret_cast<DWORD*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < 4; ++x) row[x] = ((x + y) & 1) ? 0x80FFFFFF : 0xFF40C020 + (x << 4) + y;
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
+struct NamedScene {
+    const char* name;
+    Scene draw;
+};
+
+const NamedScene Scenes[] = {
+    {"ScreenTriangle",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         Triangle(d, 1.0f);
+     }},
+    {"ScreenTriangleHalfRhw",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         Triangle(d, 0.5f);
+     }},
+    {"TransformedIndexedQuad",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DVertexBuffer9> vertices;
+         ComPtr<IDirect3DIndexBuffer9> indices;
+         d->CreateVertexBuffer(6 * sizeof(WorldVertex), 0, WorldFVF, D3DPOOL_MANAGED, &vertices, nullptr);
+         d->CreateIndexBuffer(6 * sizeof(uint16_t), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr);
+         void* data = nullptr;
+         vertices->Lock(0, 0, &data, 0);
+         const WorldVertex quad[] = {{0, 0, 0, 0},
+                                     {0, 0, 0, 0},
+                                     {-0.5f, -0.5f, 0.0f, 0xFFFF8000},
+                                     {0.5f, -0.5f, 0.0f, 0xFF00FF80},
+                                     {-0.5f, 0.5f, 0.0f, 0xFF8000FF},
+                                     {0.5f, 0.5f, 0.0f, 0xFFFFFFFF}};
+         std::memcpy(data, quad, sizeof(quad));
+         vertices->Unlock();
+         indices->Lock(0, 0, &data, 0);
+         const uint16_t list[] = {0, 1, 2, 2, 1, 3};
+         std::memcpy(data, list, sizeof(list));
+         indices->Unlock();
+         D3DMATRIX world{};
+         world._11 = std::cos(0.4f);
+         world._12 = std::sin(0.4f);
+         world._21 = -std::sin(0.4f);
+         world._22 = std::cos(0.4f);
+         world._33 = world._44 = 1.0f;
+         world._41 = 0.1f;
+         D3DMATRIX scale{};
+         scale._11 = 1.5f;
+         scale._22 = 1.2f;
+         scale._33 = scale._44 = 1.0f;
+         d->SetTransform(D3DTS_WORLD, &world);
+         d->MultiplyTransform(D3DTS_WORLD, &scale);  // scale first, then the rotation
+         d->SetFVF(WorldFVF);
+         d->SetStreamSource(0, vertices.Get(), 0, sizeof(WorldVertex));
+         d->SetIndices(indices.Get());
+         d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2);
+     }},
+    {"FanFromStartVertex",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DVertexBuffer9> vertices;
+         d->CreateVertexBuffer(7 * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &vertices, nullptr);
+         void* data = nullptr;
+         vertices->Lock(0, 0, &data, 0);
+         auto* v = static_cast<ScreenVertex*>(data);
+         v[0] = v[1] = {0, 0, 0, 1, 0};
+         v[2] = {32, 32, 0.5f, 1, 0xFFFFFFFF};
+         for (int i = 0; i < 4; ++i) {
+             float angle = static_cast<float>(i) * 1.2f;
+             v[3 + i] = {32 + 28 * std::cos(angle), 32 + 28 * std::sin(angle), 0.5f, 1,
+                         0xFF000000u | (0x40u << (8 * (i % 3)))};
+         }
+         vertices->Unlock();
+         d->SetFVF(ScreenFVF);
+         d->SetStreamSource(0, vertices.Get(), 0, sizeof(ScreenVertex));
+         d->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 3);
+     }},
+    {"IndexedUserPointerFan",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         const ScreenVertex v[] = {{0, 0, 0, 1, 0},
+                                   {0, 0, 0, 1, 0},
+                                   {4, 4, 0.5f, 1, 0xFFFF00FF},
+                                   {60, 8, 0.5f, 1, 0xFF00FFFF},
+                                   {56, 40, 0.5f, 1, 0xFFFFFF00},
+                                   {20, 60, 0.5f, 1, 0xFF808080}};
+         const uint16_t fan[] = {2, 3, 4, 5};
+         d->SetFVF(ScreenFVF);
+         d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLEFAN, 2, 4, 2, fan, D3DFMT_INDEX16, v, sizeof(ScreenVertex));
+     }},
+    {"TexturedModulatedPointSampled",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DTexture9> texture = CheckerTexture(d);
+         d->SetTexture(0, texture.Get());
+         d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+         d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+         const TexturedVertex v[] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                     {64, 0, 0.5f, 1, 0xFFFF8080, 1, 0},
+                                     {0, 64, 0.5f, 1, 0xFF80FF80, 0, 1},
+                                     {64, 64, 0.5f, 1, 0xFF8080FF, 1, 1}};
+         d->SetFVF(TexturedFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         d->SetTexture(0, nullptr);
+     }},
+    {"AlphaBlendAndAlphaTest",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DTexture9> texture = CheckerTexture(d);
+         d->SetTexture(0, texture.Get());
+         // The fixed-function stage always modulates; Direct3D 9's default alpha takes the texture's alone.
+         d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         const TexturedVertex v[] = {{0, 0, 0.5f, 1, 0xC0FFFFFF, 0, 0},
+                                     {32, 0, 0.5f, 1, 0xC0FFFFFF, 1, 0},
+                                     {0, 64, 0.5f, 1, 0xC0FFFFFF, 0, 1},
+                                     {32, 64, 0.5f, 1, 0xC0FFFFFF, 1, 1}};
+         d->SetFVF(TexturedFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+         d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         d->SetRenderState(D3DRS_ALPHAREF, 0x90);
+         d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         TexturedVertex right[4];
+         std::memcpy(right, v, sizeof(v));
+         for (TexturedVertex& vertex : right) vertex.x += 32;
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(TexturedVertex));
+         d->SetTexture(0, nullptr);
+     }},
+    {"ScissorAndViewportOrigin",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         D3DVIEWPORT9 viewport{16, 8, 40, 48, 0.0f, 1.0f};
+         d->SetViewport(&viewport);
+         RECT scissor{10, 10, 50, 40};
+         d->SetScissorRect(&scissor);
+         d->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+         Quad(d, 0, 0, 64, 64, 0xFF30A0F0);
+         d->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+         Triangle(d, 1.0f);
+     }},
+    {"DepthTestAndColourMask",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+         d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         const ScreenVertex nearQuad[] = {{8, 8, 0.2f, 1, 0xFF00FF00},
+                                          {40, 8, 0.2f, 1, 0xFF00FF00},
+                                          {8, 40, 0.2f, 1, 0xFF00FF00},
+                                          {40, 40, 0.2f, 1, 0xFF00FF00}};
+         d->SetFVF(ScreenFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nearQuad, sizeof(ScreenVertex));
+         d->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE);
+         ScreenVertex farQuad[4];
+         std::memcpy(farQuad, nearQuad, sizeof(nearQuad));
+         for (ScreenVertex& vertex : farQuad) {
+             vertex.x += 16;
+             vertex.y += 16;
+             vertex.z = 0.6f;
+             vertex.color = 0xFFFF00FF;
+         }
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, farQuad, sizeof(ScreenVertex));
+         d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+     }},
+    {"StateBlockAppliesRecordedStates",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DStateBlock9> block;
+         d->BeginStateBlock();
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         d->EndStateBlock(&block);
+         Quad(d, 0, 0, 40, 40, 0xFF606060);  // recording changed nothing: drawn opaque
+         block->Apply();
+         Quad(d, 20, 20, 64, 64, 0xFF606060);  // added onto the first
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+     }},
+};
+
+void PrintTo(const NamedScene& scene, std::ostream* out)
+{
+    *out << scene.name;
+}
+
+class SceneTest : public testing::TestWithParam<NamedScene> {};
+
+TEST_P(SceneTest, MatchesTheSystemDirect3D9)
+{
+    SceneDevice reference(Judge::System);
+    SceneDevice emulated(Judge::Emulation);
+    ASSERT_TRUE(reference);
+    ASSERT_TRUE(emulated);
+    GetParam().draw(reference.Get());
+    GetParam().draw(emulated.Get());
+    Picture expected = reference.Read();
+    Picture actual = emulated.Read();
+    ASSERT_FALSE(expected.pixels.empty());
+    ASSERT_FALSE(actual.pixels.empty());
+    int different = tests::DifferentPixels(expected, actual);
+    if (different != 0) {
+        std::string rows;
+        for (UINT y = 0; y < expected.height; y += 8) {
+            for (UINT x = 0; x < expected.width; x += 8) {
+                char cell[32];
+                std::snprintf(cell, sizeof(cell), "%06x/%06x ", expected.At(x, y), actual.At(x, y));
+                rows += cell;
+            }
+            rows += "\n";
+        }
+        ADD_FAILURE() << different << " pixels differ (system/emulation every 8 pixels):\n" << rows;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneTest, testing::ValuesIn(Scenes),
+                         [](const testing::TestParamInfo<NamedScene>& info) { return info.param.name; });
+
+}  // namespace
