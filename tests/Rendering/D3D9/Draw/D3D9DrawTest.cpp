@@ -81,12 +81,78 @@ ComPtr<IDirect3DTexture9> CheckerTexture(IDirect3DDevice9* device)
     return texture;
 }
 
+// A texture of any format filled with a byte pattern, drawn texel for pixel with point sampling.
+void FormatScene(IDirect3DDevice9* device, D3DFORMAT format)
+{
+    Begin(device);
+    ComPtr<IDirect3DTexture9> texture;
+    if (FAILED(device->CreateTexture(8, 8, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr))) return;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
+    bool blocks = format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+    int rows = blocks ? 2 : 8;
+    int bytes = blocks ? (format == D3DFMT_DXT1 ? 16 : 32) : locked.Pitch;
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch;
+        for (int x = 0; x < bytes; ++x) row[x] = static_cast<uint8_t>(x * 37 + y * 91 + 13);
+    }
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture.Get());
+    const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    device->SetFVF(TexturedFVF);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+    device->SetTexture(0, nullptr);
+}
+
 struct NamedScene {
     const char* name;
     Scene draw;
 };
 
 const NamedScene Scenes[] = {
+    {"FormatA8R8G8B8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A8R8G8B8); }},
+    {"FormatX8R8G8B8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_X8R8G8B8); }},
+    {"FormatR5G6B5", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_R5G6B5); }},
+    {"FormatX1R5G5B5", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_X1R5G5B5); }},
+    {"FormatA1R5G5B5", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A1R5G5B5); }},
+    {"FormatA4R4G4B4", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A4R4G4B4); }},
+    {"FormatL8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_L8); }},
+    {"FormatA8L8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A8L8); }},
+    {"FormatA2R10G10B10", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A2R10G10B10); }},
+    {"FormatA8B8G8R8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A8B8G8R8); }},
+    {"FormatDXT1", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_DXT1); }},
+    {"FormatDXT3", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_DXT3); }},
+    {"FormatDXT5", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_DXT5); }},
+    // A 256 x 64 chain of nine levels, each its own colour, minified sixteen times: level 4 shows.
+    {"MinifiedChainShowsALowerLevel",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DTexture9> texture;
+         d->CreateTexture(256, 64, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+         for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+             D3DSURFACE_DESC description{};
+             texture->GetLevelDesc(level, &description);
+             D3DLOCKED_RECT locked{};
+             texture->LockRect(level, &locked, nullptr, 0);
+             for (UINT y = 0; y < description.Height; ++y) {
+                 auto* row = reinterpret_cast<DWORD*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+                 for (UINT x = 0; x < description.Width; ++x) row[x] = 0xFF102030u * (level + 1);
+             }
+             texture->UnlockRect(level);
+         }
+         d->SetTexture(0, texture.Get());
+         d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                     {15.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                     {-0.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                     {15.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+         d->SetFVF(TexturedFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         d->SetTexture(0, nullptr);
+     }},
     {"ScreenTriangle",
      [](IDirect3DDevice9* d) {
          Begin(d);
