@@ -87,6 +87,30 @@ TEST(D3D9Lifetime, CreationAndReleaseLeaveNoHandles)
     EXPECT_LE(after, before + 2);  // room for a handle that the system opens once on its own
 }
 
+// Every parked copy holds a page-file mapping: many of them must neither run out of handles nor lose data.
+TEST(D3D9Lifetime, TenThousandParkedSurfacesKeepTheirBytes)
+{
+    TestWindow window(64, 64);
+    ComPtr<IDirect3D9Ex> direct3D = EmulatedDirect3D(false);
+    ComPtr<IDirect3DDevice9> device = MakeDevice(direct3D.Get(), window.Handle(), 64, 64);
+    ASSERT_TRUE(device);
+    std::vector<ComPtr<IDirect3DSurface9>> surfaces(10000);
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surfaces[i], nullptr),
+                  S_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(surfaces[i]->LockRect(&locked, nullptr, 0), D3D_OK);
+        static_cast<uint32_t*>(locked.pBits)[5] = static_cast<uint32_t>(i);
+        ASSERT_EQ(surfaces[i]->UnlockRect(), D3D_OK);
+    }
+    for (size_t i = 0; i < surfaces.size(); i += 97) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(surfaces[i]->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<uint32_t*>(locked.pBits)[5], static_cast<uint32_t>(i));
+        surfaces[i]->UnlockRect();
+    }
+}
+
 TEST(D3D9Lifetime, SurfaceLocksStayInsideTheirCopy)
 {
     TestWindow window(64, 64);
