@@ -48,7 +48,8 @@ TEST(D3D9Lifetime, ObjectsReleasedAfterTheDeviceKeepItUntilTheyGo)
               S_OK);
     // Interface private data is legal: it is held without a report and dropped with its surface.
     IUnknown* held = direct3D.Get();
-    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, &held, sizeof(held), D3DSPD_IUNKNOWN), D3D_OK);
+    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, static_cast<const void*>(&held), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
+              D3D_OK);
 
     EXPECT_EQ(device.Reset(), 0u);
     EXPECT_EQ(References(direct3D.Get()), before + 2);  // the surfaces still hold the device
@@ -246,6 +247,7 @@ TEST(D3D9Lifetime, AMultithreadedDeviceTakesFourThreads)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     const D3DCOLOR colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             LONG x = (t % 2) * 100, y = (t / 2) * 100;
