@@ -250,6 +250,30 @@ const NamedScene Scenes[] = {
          d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
          d->SetTexture(0, nullptr);
      }},
+    // Only the second texture set is declared: the first, which stage 0 reads, comes from the default value (0, 0).
+    {"MissingTexCoordSetReadsTheDefault",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DTexture9> texture = CheckerTexture(d);
+         d->SetTexture(0, texture.Get());
+         struct Vertex {
+             float x, y, z, rhw;
+             DWORD color;
+             float u, v;
+         };
+         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                               {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                               {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                               D3DDECL_END()};
+         ComPtr<IDirect3DVertexDeclaration9> declaration;
+         d->CreateVertexDeclaration(elements, &declaration);
+         d->SetVertexDeclaration(declaration.Get());
+         const Vertex v[] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0.9f, 0.9f},
+                             {64, 0, 0.5f, 1, 0xFFFF8080, 0.9f, 0.9f},
+                             {0, 64, 0.5f, 1, 0xFF80FF80, 0.9f, 0.9f}};
+         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex));
+         d->SetTexture(0, nullptr);
+     }},
     {"AlphaBlendAndAlphaTest",
      [](IDirect3DDevice9* d) {
          Begin(d);

@@ -330,4 +330,50 @@ TEST_F(EmulatedDeviceTest, QueriesAnswerByKind)
     EXPECT_EQ(samples, 50u);
 }
 
+// Objects that the game still holds keep their device, and a level its texture, whatever the order of release.
+TEST(EmulatedLifetime, ObjectsOutliveWhatTheGameReleasedFirst)
+{
+    SceneDevice scene(Judge::Emulation);
+    ComPtr<IDirect3DDevice9> device = scene.Take();
+    ASSERT_TRUE(device);
+    ComPtr<IDirect3DTexture9> texture;
+    ComPtr<IDirect3DVertexBuffer9> buffer;
+    ComPtr<IDirect3DVolumeTexture9> volumeTexture;
+    ComPtr<IDirect3DStateBlock9> block;
+    ASSERT_EQ(device->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateVolumeTexture(4, 4, 4, 0, 0, D3DFMT_L8, D3DPOOL_MANAGED, &volumeTexture, nullptr), D3D_OK);
+    device->SetTexture(0, texture.Get());
+    device->SetStreamSource(0, buffer.Get(), 0, 16);
+    device->CreateStateBlock(D3DSBT_ALL, &block);
+    ComPtr<IDirect3DSurface9> level;
+    texture->GetSurfaceLevel(1, &level);
+    ComPtr<IDirect3DVolume9> volume;
+    volumeTexture->GetVolumeLevel(0, &volume);
+    texture.Reset();
+    volumeTexture.Reset();
+    device.Reset();
+    // The level answers its texture, the volume its volume texture, and both still lock.
+    ComPtr<IDirect3DTexture9> container;
+    ASSERT_EQ(level->GetContainer(__uuidof(IDirect3DTexture9), reinterpret_cast<void**>(container.GetAddressOf())),
+              D3D_OK);
+    EXPECT_EQ(container->GetLevelCount(), 4u);
+    D3DLOCKED_RECT rect{};
+    EXPECT_EQ(level->LockRect(&rect, nullptr, 0), D3D_OK);
+    level->UnlockRect();
+    D3DLOCKED_BOX box{};
+    ASSERT_EQ(volume->LockBox(&box, nullptr, 0), D3D_OK);
+    std::memset(box.pBits, 0x7F, 4);
+    EXPECT_EQ(volume->UnlockBox(), D3D_OK);
+    ComPtr<IDirect3DDevice9> owner;
+    EXPECT_EQ(buffer->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(block->Apply(), D3D_OK);
+    owner.Reset();
+    container.Reset();
+    level.Reset();
+    volume.Reset();
+    block.Reset();
+    buffer.Reset();
+}
+
 }  // namespace
