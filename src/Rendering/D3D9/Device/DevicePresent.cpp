@@ -2,6 +2,7 @@
 // target, the colour fill and Clear. The internal draws save what they change on the context and put it back.
 
 #include "Rendering/D3D/Shader/ShaderManager.h"
+#include "Rendering/D3D/Shader/ShaderPermutationTable.h"
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/Device/ContextStateBlock.h"
 #include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
@@ -14,20 +15,15 @@ namespace tevra {
 
 namespace {
 
-constexpr uint32_t BlitKind = 1;
-constexpr uint32_t ColorFillKind = 2;
-constexpr uint32_t VertexStage = 0;
-constexpr uint32_t PixelStage = 1;
-
 ID3D11VertexShader* VertexShaderOf(ShaderManager& manager, uint32_t kind, uint32_t permutation)
 {
-    Shader* shader = manager.GetShader(kind, VertexStage, permutation);
+    Shader* shader = manager.GetShader(kind, ShaderStageVertex, permutation);
     return shader ? shader->vertexShader.Get() : nullptr;
 }
 
 ID3D11PixelShader* PixelShaderOf(ShaderManager& manager, uint32_t kind, uint32_t permutation)
 {
-    Shader* shader = manager.GetShader(kind, PixelStage, permutation);
+    Shader* shader = manager.GetShader(kind, ShaderStagePixel, permutation);
     return shader ? shader->pixelShader.Get() : nullptr;
 }
 
@@ -106,6 +102,32 @@ bool InsideSurface(const RECT& rect, const D3DSURFACE_DESC& surface)
            static_cast<UINT>(rect.right) <= surface.Width && static_cast<UINT>(rect.bottom) <= surface.Height;
 }
 
+// Binds what both internal draws share, saving each part of the context first: one target and no depth, no
+// blending, the fixed depth and rasterizer states, no input layout, a strip, the two shaders and one viewport.
+void BindInternalDraw(ID3D11DeviceContext* context, ContextStateBlock& saved, ID3D11RenderTargetView* target,
+                      ID3D11DepthStencilState* depthState, ID3D11RasterizerState* rasterizerState,
+                      ID3D11VertexShader* vertexShader, ID3D11PixelShader* pixelShader, const D3D11_VIEWPORT& viewport)
+{
+    saved.SaveTargets();
+    context->OMSetRenderTargets(1, &target, nullptr);
+    saved.SaveBlend();
+    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
+    saved.SaveDepthStencil();
+    context->OMSetDepthStencilState(depthState, 0);
+    saved.SaveInputLayout();
+    context->IASetInputLayout(nullptr);
+    saved.SaveTopology();
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    saved.SaveVertexShader();
+    context->VSSetShader(vertexShader, nullptr, 0);
+    saved.SavePixelShader();
+    context->PSSetShader(pixelShader, nullptr, 0);
+    saved.SaveViewports();
+    context->RSSetViewports(1, &viewport);
+    saved.SaveRasterizer();
+    context->RSSetState(rasterizerState);
+}
+
 }  // namespace
 
 void CloudDirect3DDevice9::PresentBlit(ID3D11ShaderResourceView* source, ID3D11RenderTargetView* destination,
@@ -119,8 +141,8 @@ void CloudDirect3DDevice9::PresentBlit(ID3D11ShaderResourceView* source, ID3D11R
         context->Unmap(presentBuffer.Get(), 0);
         permutation = 1;
     }
-    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, BlitKind, permutation);
-    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, BlitKind, permutation);
+    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ShaderKindPresentBlit, permutation);
+    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ShaderKindPresentBlit, permutation);
     if (!vertexShader || !pixelShader) return;
     D3D11_SAMPLER_DESC samplerDescription = LinearClampDescription();
     D3D11_DEPTH_STENCIL_DESC depthDescription = NoDepthDescription();
@@ -139,28 +161,12 @@ void CloudDirect3DDevice9::PresentBlit(ID3D11ShaderResourceView* source, ID3D11R
                                1.0f};
 
     ContextStateBlock saved(context.Get());
-    saved.SaveTargets();
-    context->OMSetRenderTargets(1, &destination, nullptr);
-    saved.SaveBlend();
-    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
-    saved.SaveDepthStencil();
-    context->OMSetDepthStencilState(depthState, 0);
-    saved.SaveInputLayout();
-    context->IASetInputLayout(nullptr);
-    saved.SaveTopology();
-    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    saved.SaveVertexShader();
-    context->VSSetShader(vertexShader, nullptr, 0);
+    BindInternalDraw(context.Get(), saved, destination, depthState, rasterizerState, vertexShader, pixelShader,
+                     viewport);
     saved.SavePixelResources(0, 1);
     context->PSSetShaderResources(0, 1, &source);
     saved.SavePixelSamplers(0, 1);
     context->PSSetSamplers(0, 1, &sampler);
-    saved.SavePixelShader();
-    context->PSSetShader(pixelShader, nullptr, 0);
-    saved.SaveViewports();
-    context->RSSetViewports(1, &viewport);
-    saved.SaveRasterizer();
-    context->RSSetState(rasterizerState);
     if (permutation == 1) {
         saved.SavePixelConstantBuffers(0, 1);
         ID3D11Buffer* buffer = presentBuffer.Get();
@@ -323,8 +329,8 @@ HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const 
     if (!surface || !surface->RenderTargetView()) return D3DERR_INVALIDCALL;
     const D3DSURFACE_DESC& target = surface->Desc();
     if (rect && !InsideSurface(*rect, target)) return D3DERR_INVALIDCALL;
-    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ColorFillKind, 0);
-    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ColorFillKind, 0);
+    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ShaderKindColourFill, 0);
+    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ShaderKindColourFill, 0);
     if (!vertexShader || !pixelShader) return D3DERR_INVALIDCALL;
     D3D11_DEPTH_STENCIL_DESC depthDescription = NoDepthDescription();
     D3D11_RASTERIZER_DESC rasterizerDescription = PlainRasterizerDescription();
@@ -349,28 +355,11 @@ HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const 
     ID3D11RenderTargetView* view = surface->RenderTargetView();
     ID3D11Buffer* buffer = colorFillBuffer.Get();
     ContextStateBlock saved(context.Get());
-    saved.SaveTargets();
-    context->OMSetRenderTargets(1, &view, nullptr);
-    saved.SaveBlend();
-    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
-    saved.SaveDepthStencil();
-    context->OMSetDepthStencilState(depthState, 0);
-    saved.SaveInputLayout();
-    context->IASetInputLayout(nullptr);
-    saved.SaveTopology();
-    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    saved.SaveVertexShader();
-    context->VSSetShader(vertexShader, nullptr, 0);
+    BindInternalDraw(context.Get(), saved, view, depthState, rasterizerState, vertexShader, pixelShader, viewport);
     saved.SaveVertexConstantBuffers(0, 1);
     context->VSSetConstantBuffers(0, 1, &buffer);
-    saved.SavePixelShader();
-    context->PSSetShader(pixelShader, nullptr, 0);
     saved.SavePixelConstantBuffers(0, 1);
     context->PSSetConstantBuffers(0, 1, &buffer);
-    saved.SaveViewports();
-    context->RSSetViewports(1, &viewport);
-    saved.SaveRasterizer();
-    context->RSSetState(rasterizerState);
     context->Draw(4, 0);
     return S_OK;
 }
