@@ -48,8 +48,6 @@ void Begin(IDirect3DDevice9* device, D3DCOLOR clear = 0xFF203040)
 // A screen-space triangle whose corners carry red, green and blue; rhw scales all three the same way.
 void Triangle(IDirect3DDevice9* device, float rhw)
 {
-    float w = 1.0f / rhw;
-    (void)w;
     const ScreenVertex vertices[] = {{8.0f, 4.0f, 0.5f, rhw, 0xFFFF0000},
                                      {60.0f, 20.0f, 0.5f, rhw, 0xFF00FF00},
                                      {16.0f, 58.0f, 0.5f, rhw, 0xFF0000FF}};
@@ -201,6 +199,31 @@ const NamedScene Scenes[] = {
          d->SetStreamSource(0, vertices.Get(), 0, sizeof(WorldVertex));
          d->SetIndices(indices.Get());
          d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2);
+     }},
+    // Partial locks and locks after the copy was parked reach the picture.
+    {"BufferLocksReachThePicture",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DVertexBuffer9> vertices;
+         d->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &vertices, nullptr);
+         ScreenVertex quad[8];
+         for (int i = 0; i < 8; ++i)
+             quad[i] = {static_cast<float>(4 + 16 * (i / 2)), static_cast<float>(i % 2 ? 60 : 4), 0.5f, 1, 0xFF404040};
+         void* data = nullptr;
+         vertices->Lock(0, 0, &data, 0);
+         std::memcpy(data, quad, sizeof(quad));
+         vertices->Unlock();
+         d->SetFVF(ScreenFVF);
+         d->SetStreamSource(0, vertices.Get(), 0, sizeof(ScreenVertex));
+         d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+         // Vertex 2 alone, then vertices 5 to 7.
+         vertices->Lock(2 * sizeof(ScreenVertex), sizeof(ScreenVertex), &data, 0);
+         static_cast<ScreenVertex*>(data)->color = 0xFFFF0000;
+         vertices->Unlock();
+         vertices->Lock(5 * sizeof(ScreenVertex), 3 * sizeof(ScreenVertex), &data, 0);
+         for (int i = 0; i < 3; ++i) static_cast<ScreenVertex*>(data)[i].color = 0xFF00FF00;
+         vertices->Unlock();
+         d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 2, 4);
      }},
     {"FanFromStartVertex",
      [](IDirect3DDevice9* d) {

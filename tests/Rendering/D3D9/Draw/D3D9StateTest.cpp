@@ -184,6 +184,29 @@ TEST_F(EmulatedDeviceTest, BufferLocksStayInsideTheBuffer)
     EXPECT_EQ(bytes[0], 0x5A);
     EXPECT_EQ(bytes[3995], 0x5A);
     buffer->Unlock();
+    // What a lock to the end wrote is drawn. (The system's Direct3D 9 under Wine uploads nothing for it.)
+    struct Vertex {
+        float x, y, z, rhw;
+        DWORD color;
+    };
+    ComPtr<IDirect3DVertexBuffer9> quad;
+    ASSERT_EQ(device->CreateVertexBuffer(8 * sizeof(Vertex), 0, 0, D3DPOOL_MANAGED, &quad, nullptr), D3D_OK);
+    quad->Lock(0, 0, &data, 0);
+    const Vertex corners[] = {{0, 0, 0.5f, 1, 0xFF0000FF},
+                              {64, 0, 0.5f, 1, 0xFF0000FF},
+                              {0, 64, 0.5f, 1, 0xFF0000FF},
+                              {64, 64, 0.5f, 1, 0xFF0000FF}};
+    std::memcpy(static_cast<Vertex*>(data) + 4, corners, sizeof(corners));
+    quad->Unlock();
+    quad->Lock(4 * sizeof(Vertex), 0, &data, 0);
+    for (int i = 0; i < 4; ++i) static_cast<Vertex*>(data)[i].color = 0xFF00FF00;
+    quad->Unlock();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetStreamSource(0, quad.Get(), 0, sizeof(Vertex));
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    EXPECT_EQ(device.Read().At(32, 32), 0x00FF00u);
     ComPtr<IDirect3DIndexBuffer9> indices;
     EXPECT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &indices, nullptr),
               D3DERR_INVALIDCALL);
