@@ -297,6 +297,30 @@ const NamedScene Scenes[] = {
          d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex));
          d->SetTexture(0, nullptr);
      }},
+    // Drawn into a texture, which is then drawn into the back buffer; the viewport follows each target.
+    {"RenderToTexture",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DSurface9> backBuffer;
+         d->GetRenderTarget(0, &backBuffer);
+         ComPtr<IDirect3DTexture9> target;
+         d->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr);
+         ComPtr<IDirect3DSurface9> level;
+         target->GetSurfaceLevel(0, &level);
+         d->SetRenderTarget(0, level.Get());
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF804020, 1.0f, 0);
+         Triangle(d, 1.0f);  // clipped to the 32 x 32 target
+         d->SetRenderTarget(0, backBuffer.Get());
+         d->SetTexture(0, target.Get());
+         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                     {63.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                     {-0.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                     {63.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+         d->SetFVF(TexturedFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         d->SetTexture(0, nullptr);
+     }},
     {"AlphaBlendAndAlphaTest",
      [](IDirect3DDevice9* d) {
          Begin(d);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -397,6 +398,42 @@ TEST(EmulatedLifetime, ObjectsOutliveWhatTheGameReleasedFirst)
     volume.Reset();
     block.Reset();
     buffer.Reset();
+}
+
+// Four threads draw into their own quarters of one multithreaded device at once; every quarter ends up drawn.
+TEST(EmulatedThreads, FourThreadsShareAMultithreadedDevice)
+{
+    SceneDevice device(Judge::Emulation, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED);
+    ASSERT_TRUE(device);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    const DWORD colors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    std::vector<std::thread> threads;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        threads.emplace_back([&, quarter] {
+            struct Vertex {
+                float x, y, z, rhw;
+                DWORD color;
+            };
+            float left = static_cast<float>(quarter % 2 * 32);
+            float top = static_cast<float>(quarter / 2 * 32);
+            const Vertex quad[] = {{left, top, 0.5f, 1, colors[quarter]},
+                                   {left + 32, top, 0.5f, 1, colors[quarter]},
+                                   {left, top + 32, 0.5f, 1, colors[quarter]},
+                                   {left + 32, top + 32, 0.5f, 1, colors[quarter]}};
+            for (int i = 0; i < 200; ++i) {
+                ComPtr<IDirect3DVertexBuffer9> buffer;
+                device->CreateVertexBuffer(sizeof(quad), 0, 0, D3DPOOL_MANAGED, &buffer, nullptr);
+                device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+                device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    tests::Picture picture = device.Read();
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_EQ(picture.At(quarter % 2 * 32 + 16, quarter / 2 * 32 + 16), colors[quarter] & 0xFFFFFF) << quarter;
 }
 
 }  // namespace

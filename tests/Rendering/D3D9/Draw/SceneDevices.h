@@ -28,7 +28,8 @@ enum class Judge { System, Emulation };
 
 class SceneDevice {
 public:
-    explicit SceneDevice(Judge judge, UINT width = SceneWidth, UINT height = SceneHeight);
+    explicit SceneDevice(Judge judge, DWORD behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING, UINT width = SceneWidth,
+                         UINT height = SceneHeight);
     ~SceneDevice();
     SceneDevice(const SceneDevice&) = delete;
     SceneDevice& operator=(const SceneDevice&) = delete;
