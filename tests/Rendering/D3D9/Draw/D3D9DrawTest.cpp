@@ -15,6 +15,11 @@ using tests::Judge;
 using tests::Picture;
 using tests::SceneDevice;
 
+// The copy-on-write build of these scenes runs them under a name of its own.
+#ifndef SCENE_SUITE
+#define SCENE_SUITE Scenes
+#endif
+
 namespace {
 
 struct ScreenVertex {
@@ -297,6 +302,34 @@ const NamedScene Scenes[] = {
          d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex));
          d->SetTexture(0, nullptr);
      }},
+    // A filled system-memory texture copied over a default one, which is drawn; the source has one level more.
+    {"UpdateTextureCopiesTheLevels",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DTexture9> source;
+         ComPtr<IDirect3DTexture9> destination;
+         d->CreateTexture(16, 16, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source, nullptr);
+         d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &destination, nullptr);
+         for (UINT level = 0; level < 2; ++level) {
+             D3DLOCKED_RECT locked{};
+             source->LockRect(level, &locked, nullptr, 0);
+             UINT size = 16 >> level;
+             for (UINT y = 0; y < size; ++y) {
+                 auto* row = reinterpret_cast<DWORD*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+                 for (UINT x = 0; x < size; ++x) row[x] = 0xFF000000u | (x * 30) << 16 | (y * 30) << 8 | level * 200;
+             }
+             source->UnlockRect(level);
+         }
+         d->UpdateTexture(source.Get(), destination.Get());
+         d->SetTexture(0, destination.Get());
+         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                     {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                     {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                     {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+         d->SetFVF(TexturedFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         d->SetTexture(0, nullptr);
+     }},
     // Drawn into a texture, which is then drawn into the back buffer; the viewport follows each target.
     {"RenderToTexture",
      [](IDirect3DDevice9* d) {
@@ -432,7 +465,7 @@ TEST_P(SceneTest, MatchesTheSystemDirect3D9)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneTest, testing::ValuesIn(Scenes),
+INSTANTIATE_TEST_SUITE_P(SCENE_SUITE, SceneTest, testing::ValuesIn(Scenes),
                          [](const testing::TestParamInfo<NamedScene>& info) { return info.param.name; });
 
 }  // namespace
