@@ -380,6 +380,67 @@ const NamedScene Scenes[] = {
          d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(TexturedVertex));
          d->SetTexture(0, nullptr);
      }},
+    {"BlendFactorAndSeparateAlpha",
+     [](IDirect3DDevice9* d) {
+         Begin(d, 0xFF808080);
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         d->SetRenderState(D3DRS_BLENDFACTOR, 0x80FF4000);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
+         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVBLENDFACTOR);
+         Quad(d, 0, 0, 32, 64, 0xFF2060A0);
+         d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
+         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR);
+         d->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
+         d->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+         d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_SUBTRACT);
+         Quad(d, 32, 0, 64, 64, 0xC0A06020);
+         d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+         d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+     }},
+    // Both winding orders under each cull mode, one row for each.
+    {"CullModes",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         const DWORD modes[] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
+         for (int row = 0; row < 3; ++row) {
+             d->SetRenderState(D3DRS_CULLMODE, modes[row]);
+             float top = static_cast<float>(row * 20 + 2);
+             const ScreenVertex clockwise[] = {
+                 {2, top, 0.5f, 1, 0xFFFF0000}, {30, top, 0.5f, 1, 0xFFFF0000}, {2, top + 16, 0.5f, 1, 0xFFFF0000}};
+             const ScreenVertex counter[] = {
+                 {34, top, 0.5f, 1, 0xFF00FF00}, {34, top + 16, 0.5f, 1, 0xFF00FF00}, {62, top, 0.5f, 1, 0xFF00FF00}};
+             d->SetFVF(ScreenFVF);
+             d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex));
+             d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex));
+         }
+     }},
+    // Two-sided stencil: front faces increment, back faces decrement, and a full quad shows where the count is 1.
+    {"TwoSidedStencil",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+         d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+         d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, TRUE);
+         d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+         d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+         d->SetRenderState(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
+         d->SetRenderState(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_DECRSAT);
+         d->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+         const ScreenVertex clockwise[] = {{4, 4, 0.5f, 1, 0}, {60, 4, 0.5f, 1, 0}, {4, 60, 0.5f, 1, 0}};
+         const ScreenVertex counter[] = {{10, 10, 0.5f, 1, 0}, {10, 40, 0.5f, 1, 0}, {40, 10, 0.5f, 1, 0}};
+         d->SetFVF(ScreenFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex));
+         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex));
+         d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+         d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, FALSE);
+         d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+         d->SetRenderState(D3DRS_STENCILREF, 1);
+         d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+         Quad(d, 0, 0, 64, 64, 0xFFFFC000);
+         d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+     }},
     {"ScissorAndViewportOrigin",
      [](IDirect3DDevice9* d) {
          Begin(d);
