@@ -219,10 +219,9 @@ HRESULT BindInputs(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect3DVe
 }
 
 // The fixed-function vertex shader's inputs for its key.
-uint32_t FixedFunctionInputs(std::span<const D3DVERTEXELEMENT9> elements, uint32_t vertexKey, ShaderInput (&inputs)[8])
+uint32_t FixedFunctionInputs(uint32_t vertexKey, ShaderInput (&inputs)[8])
 {
     uint32_t count = 0;
-    (void)elements;
     for (uint32_t set = 0; set < FixedVertexTexCount(vertexKey) && count < 8; ++set)
         inputs[count++] = ShaderInput{D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set)};
     return count;
@@ -259,7 +258,7 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
     if (!vertex || !vertex->vertexShader || vertex->bytecode.empty() || !pixel || !pixel->pixelShader) return E_FAIL;
 
     ShaderInput inputs[8];
-    uint32_t inputCount = FixedFunctionInputs(elements, keys.vertexKey, inputs);
+    uint32_t inputCount = FixedFunctionInputs(keys.vertexKey, inputs);
     HRESULT result = BindInputs(device, path, declaration, std::span<const ShaderInput>(inputs, inputCount), binding);
     if (FAILED(result)) return result;
     ID3D11InputLayout* layout = nullptr;
