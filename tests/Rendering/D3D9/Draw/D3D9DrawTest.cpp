@@ -212,8 +212,10 @@ const NamedScene Scenes[] = {
          ComPtr<IDirect3DVertexBuffer9> vertices;
          d->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &vertices, nullptr);
          ScreenVertex quad[8];
-         for (int i = 0; i < 8; ++i)
-             quad[i] = {static_cast<float>(4 + 16 * (i / 2)), static_cast<float>(i % 2 ? 60 : 4), 0.5f, 1, 0xFF404040};
+         for (int i = 0; i < 8; ++i) {
+             int column = i / 2;
+             quad[i] = {static_cast<float>(4 + 16 * column), static_cast<float>(i % 2 ? 60 : 4), 0.5f, 1, 0xFF404040};
+         }
          void* data = nullptr;
          vertices->Lock(0, 0, &data, 0);
          std::memcpy(data, quad, sizeof(quad));
