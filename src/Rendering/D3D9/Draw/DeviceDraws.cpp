@@ -246,9 +246,10 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
                                state.textureFactor, state.alphaRef);
     if (device.vertexConstantBuffers[0] &&
         (!path.constantsUploaded ||
-         std::memcmp(&path.constants, &path.uploadedConstants, sizeof(path.constants)) != 0)) {
+         std::memcmp(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
+                     sizeof(path.constants)) != 0)) {
         device.vertexConstantBuffers[0]->Upload(&path.constants);
-        std::memcpy(&path.uploadedConstants, &path.constants, sizeof(path.constants));
+        std::memcpy(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants), sizeof(path.constants));
         path.constantsUploaded = true;
     }
 
@@ -330,10 +331,10 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
     ID3D11ShaderResourceView* views[MaxSamplers]{};
     for (UINT slot = 0; slot < MaxSamplers; ++slot)
         if (CloudDirect3DBaseTexture9* texture = state.textures[slot].Get()) views[slot] = texture->DrawView();
-    if (!path.viewsBound || std::memcmp(views, path.boundViews, sizeof(views)) != 0) {
+    if (!path.viewsBound || !std::equal(std::begin(views), std::end(views), std::begin(path.boundViews))) {
         context->VSSetShaderResources(0, MaxSamplers, views);
         context->PSSetShaderResources(0, MaxSamplers, views);
-        std::memcpy(path.boundViews, views, sizeof(views));
+        std::copy(std::begin(views), std::end(views), std::begin(path.boundViews));
         path.viewsBound = true;
     }
     return D3D_OK;

@@ -48,7 +48,7 @@ public:
 
     // What the draws bound last, so that an unchanged binding is not sent again. The internal draws of the device
     // put the context back as they found it, and what these point to lives as long as the device.
-    FixedFunctionConstants uploadedConstants{};
+    uint8_t uploadedConstants[sizeof(FixedFunctionConstants)]{};
     bool constantsUploaded = false;
     ID3D11InputLayout* boundLayout = nullptr;
     ID3D11VertexShader* boundVertexShader = nullptr;
