@@ -1,0 +1,599 @@
+// The four draw methods. Each applies changed render targets, chooses the shaders and the input layout, flushes the
+// changed states to the immediate context and issues the Direct3D 11 draw. Fans, which Direct3D 11 lacks, become
+// lists through the user-pointer index buffer.
+
+#include "Common/Utility/Crc32cHash.h"
+#include "Rendering/D3D/Shader/ShaderManager.h"
+#include "Rendering/D3D9/Buffers/CloudDirect3DIndexBuffer9.h"
+#include "Rendering/D3D9/Buffers/CloudDirect3DVertexBuffer9.h"
+#include "Rendering/D3D9/Declarations/CloudDirect3DVertexDeclaration9.h"
+#include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
+#include "Rendering/D3D9/Draw/DrawPath.h"
+#include "Rendering/D3D9/FixedFunction/FixedFunctionKeys.h"
+#include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
+#include "Rendering/D3D9/Textures/CloudDirect3DBaseTexture9.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tevra {
+namespace {
+
+// The derived alpha factor of a colour factor, for blending without a separate alpha.
+constexpr D3D11_BLEND DerivedAlphaFactor[20] = {D3D11_BLEND(0),
+                                                D3D11_BLEND_ZERO,
+                                                D3D11_BLEND_ONE,
+                                                D3D11_BLEND_SRC_ALPHA,
+                                                D3D11_BLEND_INV_SRC_ALPHA,
+                                                D3D11_BLEND_SRC_ALPHA,
+                                                D3D11_BLEND_INV_SRC_ALPHA,
+                                                D3D11_BLEND_DEST_ALPHA,
+                                                D3D11_BLEND_INV_DEST_ALPHA,
+                                                D3D11_BLEND_DEST_ALPHA,
+                                                D3D11_BLEND_INV_DEST_ALPHA,
+                                                D3D11_BLEND_SRC_ALPHA_SAT,
+                                                D3D11_BLEND(0),
+                                                D3D11_BLEND(0),
+                                                D3D11_BLEND_BLEND_FACTOR,
+                                                D3D11_BLEND_INV_BLEND_FACTOR,
+                                                D3D11_BLEND_SRC1_ALPHA,
+                                                D3D11_BLEND_INV_SRC1_ALPHA,
+                                                D3D11_BLEND_SRC1_ALPHA,
+                                                D3D11_BLEND_INV_SRC1_ALPHA};
+
+bool IsValidPrimitive(D3DPRIMITIVETYPE type)
+{
+    return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
+}
+
+uint64_t VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
+{
+    uint64_t n = primitives;
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return n;
+    case D3DPT_LINELIST:
+        return 2 * n;
+    case D3DPT_LINESTRIP:
+        return n + 1;
+    case D3DPT_TRIANGLELIST:
+        return 3 * n;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return n + 2;
+    default:
+        return 0;
+    }
+}
+
+// Fans are drawn as lists.
+D3D11_PRIMITIVE_TOPOLOGY Topology(D3DPRIMITIVETYPE type)
+{
+    return type == D3DPT_TRIANGLEFAN ? D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST
+                                     : static_cast<D3D11_PRIMITIVE_TOPOLOGY>(type);
+}
+
+DrawPath* DrawPathOf(CloudDirect3DDevice9& device)
+{
+    if (!device.drawPath) {
+        DrawPath* made = new (std::nothrow) DrawPath();
+        if (!made) return nullptr;
+        device.drawPath = std::unique_ptr<DrawPath, void (*)(DrawPath*)>(made, [](DrawPath* path) { delete path; });
+    }
+    return device.drawPath.get();
+}
+
+// Copies bytes into a streaming buffer and answers where they start; null when the buffer cannot be had.
+ID3D11Buffer* Stream(CloudDirect3DDevice9& device, StreamingBuffer& ring, const void* data, uint64_t bytes,
+                     UINT bindFlags, UINT* start)
+{
+    if (bytes == 0 || bytes > UINT32_MAX / 4) return nullptr;
+    UINT needed = static_cast<UINT>((bytes + 15) & ~uint64_t{15});
+    D3D11_MAP map = D3D11_MAP_WRITE_NO_OVERWRITE;
+    if (!ring.buffer || ring.size < needed) {
+        D3D11_BUFFER_DESC description{};
+        description.ByteWidth = std::max<UINT>({needed, ring.size * 2, UserPointerBufferSize});
+        description.Usage = D3D11_USAGE_DYNAMIC;
+        description.BindFlags = bindFlags;
+        description.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+        Microsoft::WRL::ComPtr<ID3D11Buffer> made;
+        if (FAILED(device.D3D11Device()->CreateBuffer(&description, nullptr, &made)) || !made) return nullptr;
+        ring.buffer = std::move(made);
+        ring.size = description.ByteWidth;
+        ring.offset = 0;
+        map = D3D11_MAP_WRITE_DISCARD;
+    } else if (ring.size - ring.offset < needed) {
+        ring.offset = 0;
+        map = D3D11_MAP_WRITE_DISCARD;
+    }
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (FAILED(device.Context()->Map(ring.buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + ring.offset, data, static_cast<size_t>(bytes));
+    device.Context()->Unmap(ring.buffer.Get(), 0);
+    *start = ring.offset;
+    ring.offset += needed;
+    return ring.buffer.Get();
+}
+
+void BindStream(CloudDirect3DDevice9& device, UINT slot)
+{
+    DeviceStateRecord& state = device.State();
+    CloudDirect3DVertexBuffer9* buffer = state.streams[slot].Get();
+    ID3D11Buffer* bound = buffer ? buffer->DrawBuffer() : nullptr;
+    UINT stride = state.streamStrides[slot];
+    UINT offset = state.streamOffsets[slot];
+    device.Context()->IASetVertexBuffers(slot, 1, &bound, &stride, &offset);
+}
+
+void BindIndices(CloudDirect3DDevice9& device)
+{
+    CloudDirect3DIndexBuffer9* buffer = device.State().indices.Get();
+    device.Context()->IASetIndexBuffer(buffer ? buffer->DrawBuffer() : nullptr,
+                                       buffer ? buffer->IndexFormat() : DXGI_FORMAT_R16_UINT, 0);
+}
+
+void FlushRenderTargets(CloudDirect3DDevice9& device)
+{
+    DeviceStateRecord& state = device.State();
+    if (!state.targetsDirty) return;
+    ID3D11RenderTargetView* targets[MaxRenderTargets]{};
+    for (uint32_t i = 0; i < MaxRenderTargets; ++i)
+        if (CloudDirect3DSurface9* surface = state.renderTargets[i].Get()) targets[i] = surface->RenderTargetView();
+    CloudDirect3DSurface9* depth = state.depthStencilSurface.Get();
+    device.Context()->OMSetRenderTargets(MaxRenderTargets, targets, depth ? depth->DepthStencilView() : nullptr);
+    state.targetsDirty = false;
+}
+
+// The inputs of the chosen vertex shader, the layout that feeds them, and the default-value slot that this draw
+// borrows (MaxStreams for none).
+struct InputBinding {
+    CloudD3d9::InputLayout* layout = nullptr;
+    UINT defaultSlot = MaxStreams;
+};
+
+bool Declares(std::span<const D3DVERTEXELEMENT9> elements, BYTE usage, BYTE index)
+{
+    return std::any_of(elements.begin(), elements.end(),
+                       [&](const D3DVERTEXELEMENT9& e) { return e.Usage == usage && e.UsageIndex == index; });
+}
+
+// Feeds the inputs the declaration lacks from one vertex of defaults at stride 0, in the highest stream slot that the
+// declaration leaves free; the slot is bound again from the device state after the draw.
+HRESULT BindInputs(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect3DVertexDeclaration9& declaration,
+                   std::span<const ShaderInput> inputs, InputBinding& binding)
+{
+    std::span<const D3DVERTEXELEMENT9> elements = declaration.Elements();
+    D3DVERTEXELEMENT9 merged[MaxDeclarationElements];
+    uint32_t count = static_cast<uint32_t>(elements.size());
+    std::copy(elements.begin(), elements.end(), merged);
+    bool used[MaxStreams]{};
+    for (const D3DVERTEXELEMENT9& element : elements) used[element.Stream] = true;
+    UINT slot = MaxStreams;
+    for (UINT candidate = MaxStreams; candidate-- > 0;)
+        if (!used[candidate]) {
+            slot = candidate;
+            break;
+        }
+    WORD offset = 0;
+    for (const ShaderInput& input : inputs) {
+        if (Declares(elements, input.usage, input.usageIndex)) continue;
+        BYTE type = DefaultInputType(input.usage);
+        if (type == D3DDECLTYPE_UNUSED) continue;
+        // A merged declaration must still fit the tables and leave a slot.
+        if (count + 1 >= MaxDeclarationElements || slot == MaxStreams) return D3DERR_INVALIDCALL;
+        merged[count++] = D3DVERTEXELEMENT9{static_cast<WORD>(slot), offset,      type,
+                                            D3DDECLMETHOD_DEFAULT,   input.usage, input.usageIndex};
+        offset = static_cast<WORD>(offset + DeclTypeSize(type));
+    }
+    if (count == elements.size()) {
+        binding.layout = &declaration.Layout();
+        return D3D_OK;
+    }
+    merged[count++] = DeclarationEnd;
+    uint64_t key = Crc32cHashAppend(merged, count * sizeof(D3DVERTEXELEMENT9), Crc32cHashSeed);
+    auto found = path.defaultStreams.find(key);
+    if (found == path.defaultStreams.end()) {
+        DefaultValueStream stream;
+        uint8_t vertex[MaxDeclarationElements * 16]{};
+        for (uint32_t i = static_cast<uint32_t>(elements.size()); i + 1 < count; ++i)
+            WriteDefaultInput(merged[i].Usage, vertex + merged[i].Offset);
+        D3D11_BUFFER_DESC description{offset, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+        D3D11_SUBRESOURCE_DATA initial{vertex, offset, offset};
+        HRESULT result = device.D3D11Device()->CreateBuffer(&description, &initial, &stream.buffer);
+        if (FAILED(result)) return result;
+        try {
+            stream.layout = std::make_unique<CloudD3d9::InputLayout>(device.D3D11Device(), merged, count);
+            stream.slot = slot;
+            found = path.defaultStreams.emplace(key, std::move(stream)).first;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    ID3D11Buffer* buffer = found->second.buffer.Get();
+    UINT stride = 0;
+    UINT zero = 0;
+    device.Context()->IASetVertexBuffers(found->second.slot, 1, &buffer, &stride, &zero);
+    binding.layout = found->second.layout.get();
+    binding.defaultSlot = found->second.slot;
+    return D3D_OK;
+}
+
+// The fixed-function vertex shader's inputs for its key.
+uint32_t FixedFunctionInputs(uint32_t vertexKey, ShaderInput (&inputs)[8])
+{
+    uint32_t count = 0;
+    for (uint32_t set = 0; set < FixedVertexTexCount(vertexKey) && count < 8; ++set)
+        inputs[count++] = ShaderInput{D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set)};
+    return count;
+}
+
+// Chooses the shaders, binds the input layout and sends every changed state; a shader or layout that cannot be
+// made fails the draw.
+HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect3DVertexDeclaration9& declaration,
+                       D3DPRIMITIVETYPE type, InputBinding& binding, const uint32_t* frequencies)
+{
+    DeviceStateRecord& state = device.State();
+    ID3D11DeviceContext* context = device.Context();
+    if (state.vertexShader || state.pixelShader) return D3DERR_INVALIDCALL;
+
+    std::span<const D3DVERTEXELEMENT9> elements = declaration.Elements();
+    FixedFunctionKeys keys = ComputeFixedFunctionKeys(elements, static_cast<bool>(state.textures[0]),
+                                                      state.alphaTestEnable, state.alphaFunc);
+    device.fixedFunctionVertexKey = keys.vertexKey;
+    device.fixedFunctionPixelKey = keys.pixelKey;
+
+    FillFixedFunctionConstants(path.constants, state.viewport, state.transforms, state.textureStages[0],
+                               state.textureFactor, state.alphaRef);
+    if (device.vertexConstantBuffers[0] &&
+        (!path.constantsUploaded ||
+         std::memcmp(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
+                     sizeof(path.constants)) != 0)) {
+        device.vertexConstantBuffers[0]->Upload(&path.constants);
+        std::memcpy(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants), sizeof(path.constants));
+        path.constantsUploaded = true;
+    }
+
+    // Kind 0 of the shader manager: the fixed-function permutations by their keys.
+    Shader* vertex = device.shaderManager ? device.shaderManager->GetShader(0, 0, keys.vertexKey) : nullptr;
+    Shader* pixel = device.shaderManager ? device.shaderManager->GetShader(0, 1, keys.pixelKey) : nullptr;
+    if (!vertex || !vertex->vertexShader || vertex->bytecode.empty() || !pixel || !pixel->pixelShader) return E_FAIL;
+
+    ShaderInput inputs[8];
+    uint32_t inputCount = FixedFunctionInputs(keys.vertexKey, inputs);
+    HRESULT result = BindInputs(device, path, declaration, std::span<const ShaderInput>(inputs, inputCount), binding);
+    if (FAILED(result)) return result;
+    ID3D11InputLayout* layout = nullptr;
+    result = binding.layout->Bind(vertex->bytecode.data(), static_cast<uint32_t>(vertex->bytecode.size()), &layout,
+                                  frequencies);
+    if (FAILED(result)) return result;
+    if (layout != path.boundLayout) {
+        context->IASetInputLayout(layout);
+        path.boundLayout = layout;
+    }
+    if (vertex->vertexShader.Get() != path.boundVertexShader) {
+        context->VSSetShader(vertex->vertexShader.Get(), nullptr, 0);
+        path.boundVertexShader = vertex->vertexShader.Get();
+    }
+    if (pixel->pixelShader.Get() != path.boundPixelShader) {
+        context->PSSetShader(pixel->pixelShader.Get(), nullptr, 0);
+        path.boundPixelShader = pixel->pixelShader.Get();
+    }
+
+    if (state.blendDirty) {
+        D3D11_BLEND_DESC blend;
+        std::memcpy(&blend, &state.blend, sizeof(blend));
+        D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
+        if (!state.separateAlphaBlendEnable) {
+            target.SrcBlendAlpha = target.SrcBlend < 20 ? DerivedAlphaFactor[target.SrcBlend] : D3D11_BLEND(0);
+            target.DestBlendAlpha = target.DestBlend < 20 ? DerivedAlphaFactor[target.DestBlend] : D3D11_BLEND(0);
+            target.BlendOpAlpha = target.BlendOp;
+        }
+        ID3D11BlendState* object = nullptr;
+        device.BlendStates().Get(&blend, &object);
+        context->OMSetBlendState(object, state.blendFactor, 0xFFFFFFFF);
+        state.blendDirty = false;
+    }
+    if (state.shaderGlobalsDirty) device.RefillShaderGlobals();
+    if (state.depthStencilDirty) {
+        D3D11_DEPTH_STENCIL_DESC depthStencil;
+        std::memcpy(&depthStencil, &state.depthStencil, sizeof(depthStencil));
+        if (!state.twoSidedStencil) depthStencil.BackFace = depthStencil.FrontFace;
+        ID3D11DepthStencilState* object = nullptr;
+        device.DepthStencilStates().Get(&depthStencil, &object);
+        context->OMSetDepthStencilState(object, state.stencilRef);
+        state.depthStencilDirty = false;
+    }
+    if (state.rasterizerDirty) {
+        ID3D11RasterizerState* object = nullptr;
+        device.RasterizerStates().Get(&state.rasterizer, &object);
+        context->RSSetState(object);
+        state.rasterizerDirty = false;
+    }
+    if (state.scissorDirty) {
+        D3D11_RECT scissor = state.scissorRect;
+        context->RSSetScissorRects(1, &scissor);
+        state.scissorDirty = false;
+    }
+    for (UINT sampler = 0; sampler < MaxSamplers; ++sampler) {
+        if (!state.samplerDirty[sampler]) continue;
+        D3D11_SAMPLER_DESC description;
+        std::memcpy(&description, &state.samplers[sampler], sizeof(description));
+        if (state.samplerFilters[sampler][2] == D3DTEXF_NONE) description.MinLOD = description.MaxLOD = 0.0f;
+        ID3D11SamplerState* object = nullptr;
+        device.SamplerStates().Get(&description, &object);
+        context->PSSetSamplers(sampler, 1, &object);
+        state.samplerDirty[sampler] = false;
+    }
+    if (Topology(type) != path.boundTopology) {
+        path.boundTopology = Topology(type);
+        context->IASetPrimitiveTopology(path.boundTopology);
+    }
+    ID3D11ShaderResourceView* views[MaxSamplers]{};
+    for (UINT slot = 0; slot < MaxSamplers; ++slot)
+        if (CloudDirect3DBaseTexture9* texture = state.textures[slot].Get()) views[slot] = texture->DrawView();
+    if (!path.viewsBound || !std::equal(std::begin(views), std::end(views), std::begin(path.boundViews))) {
+        context->VSSetShaderResources(0, MaxSamplers, views);
+        context->PSSetShaderResources(0, MaxSamplers, views);
+        std::copy(std::begin(views), std::end(views), std::begin(path.boundViews));
+        path.viewsBound = true;
+    }
+    return D3D_OK;
+}
+
+// Writes the list of a fan of primitives triangles, from the index list source (or 0, 1, 2, ... without one).
+template <typename Index>
+void FanIndices(uint8_t* out, UINT primitives, const uint8_t* source)
+{
+    auto at = [&](UINT i) -> Index {
+        if (!source) return static_cast<Index>(i);
+        Index value;
+        std::memcpy(&value, source + i * sizeof(Index), sizeof(Index));
+        return value;
+    };
+    Index* list = reinterpret_cast<Index*>(out);
+    for (UINT i = 0; i < primitives; ++i) {
+        list[3 * i] = at(0);
+        list[3 * i + 1] = at(i + 1);
+        list[3 * i + 2] = at(i + 2);
+    }
+}
+
+// Puts a fan's list into the user-pointer index buffer; false when it cannot.
+bool WriteFan(CloudDirect3DDevice9& device, DrawPath& path, UINT primitives, const uint8_t* source, uint32_t indexSize,
+              DXGI_FORMAT* format)
+{
+    uint64_t bytes = uint64_t{3} * primitives * indexSize;
+    try {
+        path.indexScratch.resize(bytes);
+    } catch (...) {
+        return false;
+    }
+    if (indexSize == 2)
+        FanIndices<uint16_t>(path.indexScratch.data(), primitives, source);
+    else
+        FanIndices<uint32_t>(path.indexScratch.data(), primitives, source);
+    UINT start = 0;
+    ID3D11Buffer* buffer =
+        Stream(device, path.userIndices, path.indexScratch.data(), bytes, D3D11_BIND_INDEX_BUFFER, &start);
+    if (!buffer) return false;
+    *format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+    device.Context()->IASetIndexBuffer(buffer, *format, start);
+    return true;
+}
+
+void EndDraw(CloudDirect3DDevice9& device, const InputBinding& binding)
+{
+    if (binding.defaultSlot < MaxStreams) BindStream(device, binding.defaultSlot);
+}
+
+}  // namespace
+
+BYTE DefaultInputType(BYTE usage)
+{
+    switch (usage) {
+    case D3DDECLUSAGE_BLENDWEIGHT:
+        return D3DDECLTYPE_FLOAT4;
+    case D3DDECLUSAGE_BLENDINDICES:
+        return D3DDECLTYPE_UBYTE4;
+    case D3DDECLUSAGE_NORMAL:
+        return D3DDECLTYPE_FLOAT3;
+    case D3DDECLUSAGE_PSIZE:
+        return D3DDECLTYPE_FLOAT1;
+    case D3DDECLUSAGE_TEXCOORD:
+        return D3DDECLTYPE_FLOAT2;
+    case D3DDECLUSAGE_COLOR:
+        return D3DDECLTYPE_FLOAT4;
+    default:
+        return D3DDECLTYPE_UNUSED;
+    }
+}
+
+void WriteDefaultInput(BYTE usage, uint8_t* out)
+{
+    float values[4]{};
+    switch (usage) {
+    case D3DDECLUSAGE_BLENDWEIGHT:
+        values[0] = 1.0f;
+        break;
+    case D3DDECLUSAGE_NORMAL:
+        values[2] = 1.0f;
+        break;
+    case D3DDECLUSAGE_PSIZE:
+        values[0] = 1.0f;
+        break;
+    case D3DDECLUSAGE_COLOR:
+        values[3] = 1.0f;
+        break;
+    default:
+        break;  // blend indices and texture coordinates are 0
+    }
+    std::memcpy(out, values, DeclTypeSize(DefaultInputType(usage)));
+}
+
+HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitives)
+{
+    DeviceLockGuard guard(lock);
+    if (!IsValidPrimitive(type)) return D3DERR_INVALIDCALL;
+    CloudDirect3DVertexDeclaration9* declaration = state.vertexDeclaration.Get();
+    if (!declaration) return D3DERR_INVALIDCALL;
+    if (primitives == 0) return D3D_OK;
+    DrawPath* path = DrawPathOf(*this);
+    if (!path) return E_OUTOFMEMORY;
+    FlushRenderTargets(*this);
+    InputBinding binding;
+    HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
+    if (FAILED(result)) {
+        EndDraw(*this, binding);
+        return result;
+    }
+    bool fan = type == D3DPT_TRIANGLEFAN;
+    DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
+    if (fan && !WriteFan(*this, *path, primitives, nullptr, primitives + 2 > 0xFFFF ? 4 : 2, &format)) {
+        EndDraw(*this, binding);
+        return E_OUTOFMEMORY;
+    }
+    UINT count = static_cast<UINT>(fan ? uint64_t{3} * primitives : VertexCount(type, primitives));
+    UINT frequency = state.streamFrequencies[0];
+    if (frequency & D3DSTREAMSOURCE_INDEXEDDATA) {
+        UINT instances = frequency & 0x3FFFFFFF;
+        if (fan)
+            context->DrawIndexedInstanced(count, instances, 0, static_cast<INT>(startVertex), 0);
+        else
+            context->DrawInstanced(count, instances, startVertex, 0);
+    } else if (fan) {
+        context->DrawIndexed(count, 0, static_cast<INT>(startVertex));
+    } else {
+        context->Draw(count, startVertex);
+    }
+    if (fan) BindIndices(*this);
+    EndDraw(*this, binding);
+    return D3D_OK;
+}
+
+HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT, UINT startIndex,
+                                                   UINT primitives)
+{
+    DeviceLockGuard guard(lock);
+    if (!IsValidPrimitive(type)) return D3DERR_INVALIDCALL;
+    CloudDirect3DVertexDeclaration9* declaration = state.vertexDeclaration.Get();
+    CloudDirect3DIndexBuffer9* indices = state.indices.Get();
+    if (!declaration || !indices) return D3DERR_INVALIDCALL;
+    if (primitives == 0) return D3D_OK;
+    DrawPath* path = DrawPathOf(*this);
+    if (!path) return E_OUTOFMEMORY;
+    FlushRenderTargets(*this);
+    InputBinding binding;
+    HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
+    if (FAILED(result)) {
+        EndDraw(*this, binding);
+        return result;
+    }
+    bool fan = type == D3DPT_TRIANGLEFAN;
+    UINT count = static_cast<UINT>(fan ? uint64_t{3} * primitives : VertexCount(type, primitives));
+    UINT first = startIndex;
+    if (fan) {
+        // Expanded from the game's copy of its indices.
+        uint64_t needed = (uint64_t{startIndex} + primitives + 2) * indices->IndexSize();
+        const uint8_t* contents = needed <= indices->Length() ? indices->Contents() : nullptr;
+        DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
+        bool written =
+            contents && WriteFan(*this, *path, primitives, contents + uint64_t{startIndex} * indices->IndexSize(),
+                                 indices->IndexSize(), &format);
+        indices->DropContents();
+        if (!written) {
+            EndDraw(*this, binding);
+            return D3DERR_INVALIDCALL;
+        }
+        first = 0;
+    }
+    UINT frequency = state.streamFrequencies[0];
+    if (frequency & D3DSTREAMSOURCE_INDEXEDDATA)
+        context->DrawIndexedInstanced(count, frequency & 0x3FFFFFFF, first, baseVertex, 0);
+    else
+        context->DrawIndexed(count, first, baseVertex);
+    if (fan) BindIndices(*this);
+    EndDraw(*this, binding);
+    return D3D_OK;
+}
+
+HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitives, const void* vertices, UINT stride)
+{
+    DeviceLockGuard guard(lock);
+    if (!IsValidPrimitive(type) || !vertices || stride == 0) return D3DERR_INVALIDCALL;
+    CloudDirect3DVertexDeclaration9* declaration = state.vertexDeclaration.Get();
+    if (!declaration) return D3DERR_INVALIDCALL;
+    if (primitives == 0) return D3D_OK;
+    DrawPath* path = DrawPathOf(*this);
+    if (!path) return E_OUTOFMEMORY;
+    FlushRenderTargets(*this);
+    uint64_t vertexCount = VertexCount(type, primitives);
+    UINT start = 0;
+    ID3D11Buffer* buffer =
+        Stream(*this, path->userVertices, vertices, vertexCount * stride, D3D11_BIND_VERTEX_BUFFER, &start);
+    if (!buffer) return E_OUTOFMEMORY;
+    context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
+    bool fan = type == D3DPT_TRIANGLEFAN;
+    DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
+    InputBinding binding;
+    HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, nullptr);
+    if (SUCCEEDED(result) && fan && !WriteFan(*this, *path, primitives, nullptr, vertexCount > 0xFFFF ? 4 : 2, &format))
+        result = E_OUTOFMEMORY;
+    if (SUCCEEDED(result)) {
+        if (fan)
+            context->DrawIndexed(3 * primitives, 0, 0);
+        else
+            context->Draw(static_cast<UINT>(vertexCount), 0);
+    }
+    BindStream(*this, 0);
+    if (fan) BindIndices(*this);
+    EndDraw(*this, binding);
+    return result;
+}
+
+HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount,
+                                                     UINT primitives, const void* indexData, D3DFORMAT indexFormat,
+                                                     const void* vertices, UINT stride)
+{
+    DeviceLockGuard guard(lock);
+    if (!IsValidPrimitive(type) || !vertices || !indexData || stride == 0) return D3DERR_INVALIDCALL;
+    if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+    CloudDirect3DVertexDeclaration9* declaration = state.vertexDeclaration.Get();
+    if (!declaration) return D3DERR_INVALIDCALL;
+    if (primitives == 0) return D3D_OK;
+    DrawPath* path = DrawPathOf(*this);
+    if (!path) return E_OUTOFMEMORY;
+    FlushRenderTargets(*this);
+    // The indices reach up to MinVertexIndex + NumVertices - 1.
+    uint64_t copied = (uint64_t{minVertexIndex} + vertexCount) * stride;
+    UINT start = 0;
+    ID3D11Buffer* buffer = Stream(*this, path->userVertices, vertices, copied, D3D11_BIND_VERTEX_BUFFER, &start);
+    if (!buffer) return E_OUTOFMEMORY;
+    context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
+    uint32_t indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
+    DXGI_FORMAT format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+    bool fan = type == D3DPT_TRIANGLEFAN;
+    UINT count = static_cast<UINT>(fan ? uint64_t{3} * primitives : VertexCount(type, primitives));
+    InputBinding binding;
+    HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, nullptr);
+    if (SUCCEEDED(result)) {
+        if (fan) {
+            if (!WriteFan(*this, *path, primitives, static_cast<const uint8_t*>(indexData), indexSize, &format))
+                result = E_OUTOFMEMORY;
+        } else {
+            UINT indexStart = 0;
+            ID3D11Buffer* indices = Stream(*this, path->userIndices, indexData, uint64_t{count} * indexSize,
+                                           D3D11_BIND_INDEX_BUFFER, &indexStart);
+            if (!indices)
+                result = E_OUTOFMEMORY;
+            else
+                context->IASetIndexBuffer(indices, format, indexStart);
+        }
+    }
+    if (SUCCEEDED(result)) context->DrawIndexed(count, 0, 0);
+    BindStream(*this, 0);
+    BindIndices(*this);
+    EndDraw(*this, binding);
+    return result;
+}
+
+}  // namespace tevra
