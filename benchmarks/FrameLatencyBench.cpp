@@ -107,9 +107,14 @@ const Samples& Recorded()
         DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
         std::wstring properties(path, length > 4 ? length - 4 : length);
         properties += L".CloudProperties.json";
+        // What Quorvel writes beside the game (the shader cache) goes beside this program.
+        std::wstring folder(path, length);
+        folder.resize(folder.find_last_of(L'\\') + 1);
+        SetCurrentDirectoryW(folder.c_str());
         if (FILE* file = _wfopen(properties.c_str(), L"wb")) {
             std::fprintf(file,
-                         R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": %u}, "Performance": {"MaxFPS": 60}}})",
+                         R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": %u}, "Performance": {"MaxFPS": 60},
+                           "Profile": {"LogEnabled": false}}})",
                          unsigned(VideoPort));
             std::fclose(file);
         }
