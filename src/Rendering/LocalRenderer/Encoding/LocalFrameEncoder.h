@@ -14,6 +14,7 @@
 #include <dxgiformat.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace tevra {
 
@@ -57,6 +58,9 @@ public:
 private:
     void StartWorkers();
     void HandOverFinished(LocalFrameSink& sink);
+    // Converts and queues one frame; false when nothing was queued.
+    bool QueueFrame(const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
+    void RecycleBuffer(std::vector<uint8_t>&& buffer);
 
     Shared* shared;
     bool formatErrorLogged = false;
