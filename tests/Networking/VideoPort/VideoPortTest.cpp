@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,6 +253,30 @@ TEST_F(VideoPortTest, RefusalsCloseWithoutAFrameWhileTheBoundPlayerKeepsReceivin
     VideoPlayer next;
     Admit(next, SessionToken);
     EXPECT_EQ(ReceiveFrames(next, 2).size(), 2u);
+}
+
+TEST_F(VideoPortTest, ConnectionsBeyondWhatTheSocketLayerWatchesAreClosedAndRecovered)
+{
+    StartServer();
+    // More idle connections at once than one wait of the socket layer can watch: the newest are closed.
+    constexpr int crowd = 80;
+    std::vector<std::unique_ptr<VideoPlayer>> players;
+    for (int i = 0; i < crowd; ++i) {
+        players.push_back(std::make_unique<VideoPlayer>());
+        ASSERT_TRUE(players.back()->Connect(port)) << i;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return renderer.releases.load() > 0; }));
+    EXPECT_LT(renderer.releases.load(), crowd);
+    // The first ones are served as ever.
+    std::vector<uint8_t> stamp(8, 3);
+    ASSERT_TRUE(players.front()->Send(VideoPing, stamp));
+    EXPECT_TRUE(players.front()->ReceiveType(VideoPong));
+    players.clear();
+    // Every one of them gave its place back.
+    ASSERT_TRUE(WaitUntil([&] { return renderer.releases.load() >= crowd; }, 20s)) << renderer.releases.load();
+    VideoPlayer player;
+    Admit(player, SessionToken);
+    EXPECT_EQ(ReceiveFrames(player, 2).size(), 2u);
 }
 
 TEST_F(VideoPortTest, ASecondTokenFromTheBoundPlayerEndsItsStream)
