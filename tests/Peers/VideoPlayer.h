@@ -26,7 +26,10 @@ struct VideoMessage {
     std::vector<uint8_t> payload;
     bool received = false;
 
+    // Read like an optional message.
     explicit operator bool() const { return received; }
+    const VideoMessage* operator->() const { return this; }
+    const VideoMessage& operator*() const { return *this; }
 };
 
 class VideoPlayer {
