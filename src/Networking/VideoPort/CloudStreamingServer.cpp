@@ -73,6 +73,8 @@ void CloudStreamingServer::Start(uint16_t port, TokenCheck check, StreamCallback
 
 void CloudStreamingServer::Stop()
 {
+    // At process exit the system closes the sockets, and a killed socket thread may hold any of their locks.
+    if (ProcessIsExiting()) return;
     listenSocket.Close();
     querySocket.Close();
     // Every stream is unbound before its context goes.

@@ -174,6 +174,11 @@ LocalFrameEncoder::~LocalFrameEncoder()
 void LocalFrameEncoder::Stop()
 {
     if (!shared) return;
+    if (ProcessIsExiting()) {
+        // The workers are dead, and one may have died holding the lock: leave everything as it is.
+        shared = nullptr;
+        return;
+    }
     AcquireSRWLockExclusive(&shared->lock);
     shared->stopping = true;
     ReleaseSRWLockExclusive(&shared->lock);
@@ -185,7 +190,7 @@ void LocalFrameEncoder::Stop()
         // Threads killed at process exit count as ended.
         ended = WaitForSingleObject(worker, StopWaitMs) == WAIT_OBJECT_0 && ended;
     }
-    if (!ended || ProcessIsExiting()) {
+    if (!ended) {
         // A worker may still use the state (or have died holding its lock): leave it allocated.
         shared = nullptr;
         return;
