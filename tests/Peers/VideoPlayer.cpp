@@ -109,6 +109,22 @@ bool VideoPlayer::Connect(uint16_t port, int receiveBuffer)
     return true;
 }
 
+bool VideoPlayer::ConnectIPv6(uint16_t port)
+{
+    Close();
+    socket = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    if (socket == INVALID_SOCKET) return false;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
 void VideoPlayer::Close()
 {
     if (socket != INVALID_SOCKET) closesocket(socket);

@@ -42,6 +42,8 @@ public:
     // Connects to 127.0.0.1:port. receiveBuffer, when not 0, sets a small system receive buffer first, for a
     // player that falls behind.
     bool Connect(uint16_t port, int receiveBuffer = 0);
+    // Connects to [::1]:port.
+    bool ConnectIPv6(uint16_t port);
     void Close();
     bool Connected() const { return socket != INVALID_SOCKET; }
 

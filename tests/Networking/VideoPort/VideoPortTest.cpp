@@ -196,6 +196,15 @@ TEST_F(VideoPortTest, AdmitsTheTokenAndStreamsFramesInOrderWithPingsBothWays)
     auto pong = player.ReceiveType(VideoPong, 5s);
     ASSERT_TRUE(pong);
     EXPECT_EQ(pong.payload, stamp);
+
+    // The port takes IPv6 clients as well.
+    player.Close();
+    ASSERT_TRUE(WaitUntil([&] { return renderer.bound.load() == nullptr; }));
+    VideoPlayer ipv6;
+    ASSERT_TRUE(ipv6.ConnectIPv6(port));
+    ASSERT_TRUE(ipv6.SendToken(SessionToken));
+    ASSERT_TRUE(ipv6.ReceiveType(VideoRendererInfo));
+    EXPECT_EQ(ReceiveFrames(ipv6, 2).size(), 2u);
 }
 
 TEST_F(VideoPortTest, RefusalsCloseWithoutAFrameWhileTheBoundPlayerKeepsReceiving)
