@@ -24,6 +24,8 @@ LoggerHolder encoderLogger(L"LocalRenderer.FrameEncoder");
 
 // How long a stop waits for the workers before it leaves their state allocated.
 constexpr DWORD StopWaitMs = 5000;
+// More workers than this would only compete for the processors.
+constexpr int MaxWorkers = 64;
 // Pixel buffers kept for the next frames.
 constexpr size_t SpareBuffers = 8;
 
@@ -205,7 +207,7 @@ void LocalFrameEncoder::Stop()
 void LocalFrameEncoder::StartWorkers()
 {
     shared->started = true;
-    int count = std::max(GetIntProperty("Cloud.Local.EncoderThreads", 1), 1);
+    int count = std::clamp(GetIntProperty("Cloud.Local.EncoderThreads", 1), 1, MaxWorkers);
     try {
         shared->workers.reserve(size_t(count));
     } catch (const std::bad_alloc&) {
