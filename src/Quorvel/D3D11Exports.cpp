@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace tevra {
 
@@ -40,12 +41,9 @@ BOOL CALLBACK SetUpTextureCompressionStorage(PINIT_ONCE, PVOID, PVOID*)
     DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
     uint32_t key = MurmurHash3_x86_32(program, length, 0);
     uint64_t capacity = (uint64_t(static_cast<uint32_t>(sizeMB)) * 1048576) & 0xFFFFFFFF;
-    try {
-        auto storage = std::make_unique<CloudSharedStorageImpl>(key, capacity);
-        if (storage->IsReady()) *TextureCompressionStorage = std::move(storage);
-    } catch (...) {
-        // Without the storage nothing is lost: it has no reader yet.
-    }
+    // Without the storage nothing is lost: it has no reader yet.
+    std::unique_ptr<CloudSharedStorageImpl> storage(new (std::nothrow) CloudSharedStorageImpl(key, capacity));
+    if (storage && storage->IsReady()) *TextureCompressionStorage = std::move(storage);
     return TRUE;
 }
 

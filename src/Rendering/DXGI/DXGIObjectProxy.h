@@ -24,8 +24,11 @@ public:
 protected:
     using Base = CloudGlobalProxy<Derived, CloudProxyType::Dxgi, Interface, BaseInterfaces..., IDXGIObject>;
 
+    // Protected rather than private: the proxies derive from this by name.
+    // NOLINTBEGIN(bugprone-crtp-constructor-accessibility)
     DXGIObjectProxy() = default;
     explicit DXGIObjectProxy(std::unique_ptr<CloudProxyData> sideData) : Base(std::move(sideData)) {}
+    // NOLINTEND(bugprone-crtp-constructor-accessibility)
     ~DXGIObjectProxy() = default;
 };
 

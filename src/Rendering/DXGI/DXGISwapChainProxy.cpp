@@ -83,9 +83,8 @@ std::unique_ptr<DXGISwapChainProxyData> DXGISwapChainProxyData::Create(const DXG
 HRESULT DXGISwapChainProxyData::CreateBackBuffers(uint32_t count, uint32_t width, uint32_t height, DXGI_FORMAT format)
 {
     // The old buffers' final releases, if these are theirs, queue their handles for the next Present.
-    buffers.reset();
     uint32_t previousCount = bufferCount;
-    bufferCount = 0;
+    ReleaseBackBuffers();
     if (count == 0) count = previousCount;
     if (format == DXGI_FORMAT_UNKNOWN) format = desc.BufferDesc.Format;
     if (FormatBlockOf(format).bytes == 0) return E_INVALIDARG;
@@ -124,6 +123,13 @@ HRESULT DXGISwapChainProxyData::CreateBackBuffers(uint32_t count, uint32_t width
         bufferCount = i + 1;
     }
     return S_OK;
+}
+
+void DXGISwapChainProxyData::ReleaseBackBuffers()
+{
+    for (uint32_t i = 0; i < bufferCount; ++i) buffers[i].Reset();
+    buffers.reset();
+    bufferCount = 0;
 }
 
 void DXGISwapChainProxyData::RecordBuffers(uint32_t swapChainHandle) const

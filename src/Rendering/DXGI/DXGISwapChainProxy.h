@@ -38,6 +38,10 @@ public:
     static std::unique_ptr<DXGISwapChainProxyData> Create(const DXGI_SWAP_CHAIN_DESC& desc, ID3D11Device* device,
                                                           HRESULT* result);
 
+    ~DXGISwapChainProxyData() override { ReleaseBackBuffers(); }
+    DXGISwapChainProxyData(const DXGISwapChainProxyData&) = delete;
+    DXGISwapChainProxyData& operator=(const DXGISwapChainProxyData&) = delete;
+
     bool OnReply(const ProxyReply&) override { return RefuseProxyReply(L"DXGISwapChainProxyData"); }
 
     // Replaces the back buffers; a count of 0 and DXGI_FORMAT_UNKNOWN keep the current ones, a width or height of 0
@@ -53,6 +57,8 @@ public:
 
 private:
     DXGISwapChainProxyData() = default;
+    // In buffer order, so that their handles are announced in that order.
+    void ReleaseBackBuffers();
 };
 
 class DXGISwapChainProxy final : public CloudTableProxy<DXGISwapChainProxy, CloudProxyType::SwapChain, IDXGISwapChain,

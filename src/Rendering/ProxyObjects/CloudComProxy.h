@@ -43,7 +43,8 @@ class CloudComProxy
 public:
     ULONG STDMETHODCALLTYPE AddRef() override
     {
-        return static_cast<ULONG>(this->refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
+        int32_t count = this->refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+        return static_cast<ULONG>(count);
     }
 
     // The decrement's own result: once it reaches 0 another thread may already have reused the object.
@@ -80,8 +81,11 @@ public:
     }
 
 protected:
+    // Protected rather than private: the DXGI and device-child bases stand between this and the class.
+    // NOLINTBEGIN(bugprone-crtp-constructor-accessibility)
     CloudComProxy() = default;
     explicit CloudComProxy(std::unique_ptr<CloudProxyData> sideData) : CloudProxy<N>(std::move(sideData)) {}
+    // NOLINTEND(bugprone-crtp-constructor-accessibility)
     ~CloudComProxy() = default;
 };
 

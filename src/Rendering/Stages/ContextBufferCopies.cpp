@@ -1,17 +1,11 @@
 #include "Rendering/Stages/ContextBufferCopies.h"
 
 #include "Rendering/ProxyObjects/D3D11/D3D11BufferProxy.h"
+#include "Rendering/Stages/ContextObjects.h"
 
 namespace tevra {
 
 namespace {
-
-D3D11_RESOURCE_DIMENSION DimensionOf(ID3D11Resource* resource)
-{
-    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
-    if (resource) resource->GetType(&dimension);
-    return dimension;
-}
 
 bool BoxIsEmpty(const D3D11_BOX& box)
 {

@@ -13,6 +13,14 @@
 
 namespace tevra {
 
+// A resource's dimension; unknown for null.
+inline D3D11_RESOURCE_DIMENSION DimensionOf(ID3D11Resource* resource)
+{
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    if (resource) resource->GetType(&dimension);
+    return dimension;
+}
+
 // The resource behind a view of that kind; null for null, for a view of another kind or one without a resource.
 template <typename ViewProxy>
 ID3D11Resource* ResourceOfView(const void* view)

@@ -87,7 +87,7 @@ void ContextRecord::End()
     bytes = nullptr;
 }
 
-void ContextRecord::EndImmediateWithFileCache(bool allowed, uint32_t, FileCacheEnd end)
+void ContextRecord::EndImmediateWithFileCache(bool allowed, FileCacheEnd end)
 {
     auto* command = reinterpret_cast<uint32_t*>(bytes);
     bytes = nullptr;

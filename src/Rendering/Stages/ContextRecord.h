@@ -60,7 +60,7 @@ public:
     {
         if (!bytes) return;
         if (!list) {
-            EndImmediateWithFileCache(allowed, sizeof(Record), EndCommandWithFileCache<Record>);
+            EndImmediateWithFileCache(allowed, EndCommandWithFileCache<Record>);
         } else {
             End();
         }
@@ -69,7 +69,7 @@ public:
 private:
     using FileCacheEnd = bool (*)(CloudClientCommandBuffer&, ServerDataCache&, uint32_t*, bool);
     void ZeroPadding();
-    void EndImmediateWithFileCache(bool allowed, uint32_t fixedSize, FileCacheEnd end);
+    void EndImmediateWithFileCache(bool allowed, FileCacheEnd end);
 
     CloudRecordList* list = nullptr;
     std::byte* bytes = nullptr;

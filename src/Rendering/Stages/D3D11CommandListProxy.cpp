@@ -41,10 +41,7 @@ void STDMETHODCALLTYPE D3D11CommandListProxy::GetDevice(ID3D11Device** device)
 
 HRESULT STDMETHODCALLTYPE D3D11CommandListProxy::GetPrivateData(REFGUID, UINT* size, void* bytes)
 {
-    if (!size) return E_INVALIDARG;
-    if (bytes) std::memset(bytes, 0, *size);
-    *size = 0;
-    return S_OK;
+    return AnswerNoPrivateData(size, bytes);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11CommandListProxy::SetPrivateData(REFGUID, UINT, const void*)

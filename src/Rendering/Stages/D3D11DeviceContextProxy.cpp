@@ -3,6 +3,7 @@
 #include "Rendering/Stages/D3D11DeviceContextProxy.h"
 
 #include "Common/Utility/CloudAssert.h"
+#include "Rendering/Stages/CloudShaderStage.h"
 #include "Rendering/Stages/D3D11DeviceContextProxyData.h"
 
 #include <cstring>
@@ -21,6 +22,9 @@ D3D11DeviceContextProxyData::~D3D11DeviceContextProxyData() = default;
 D3D11DeviceContextProxy::D3D11DeviceContextProxy(std::unique_ptr<D3D11DeviceContextProxyData> sideData)
     : CloudComProxy(std::move(sideData))
 {
+    // The filters read the mode inside their records, under the command buffer's lock: read it once out here, so
+    // that the property store's lock is never taken inside that one.
+    ContextModeIsLocal();
 }
 
 D3D11DeviceContextProxy* D3D11DeviceContextProxy::CreateImmediate(ID3D11Device* device)
@@ -60,20 +64,23 @@ D3D11DeviceContextProxyData& D3D11DeviceContextProxy::Data() const
     return *static_cast<D3D11DeviceContextProxyData*>(data.get());
 }
 
-bool D3D11DeviceContextProxy::IsImmediate() const
+// An immediate context lives in the table and ends with its device; a stale call on it after that changes nothing.
+bool D3D11DeviceContextProxy::EndedWithDevice() const
 {
-    return Data().immediate;
+    return !data && CloudClientHandleTable::HandleOf(this) != OutsideTableHandle;
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::AddRef()
 {
     if (data && Data().immediate) return Data().device->AddRef();
+    if (EndedWithDevice()) return 0;
     return static_cast<ULONG>(refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::Release()
 {
     if (data && Data().immediate) return Data().device->Release();
+    if (EndedWithDevice()) return 0;
     // A deferred context: its handle stays until the final release, so that records made after an AddRef and
     // Release pair still name the immediate context.
     int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
@@ -101,10 +108,7 @@ void STDMETHODCALLTYPE D3D11DeviceContextProxy::GetDevice(ID3D11Device** device)
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContextProxy::GetPrivateData(REFGUID, UINT* size, void* bytes)
 {
-    if (!size) return E_INVALIDARG;
-    if (bytes) std::memset(bytes, 0, *size);
-    *size = 0;
-    return S_OK;
+    return AnswerNoPrivateData(size, bytes);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContextProxy::SetPrivateData(REFGUID, UINT, const void*)

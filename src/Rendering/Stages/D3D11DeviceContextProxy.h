@@ -18,7 +18,6 @@
 namespace tevra {
 
 class D3D11DeviceContextProxyData;
-class ContextRecord;
 
 class D3D11DeviceContextProxy final : public CloudTableProxy<D3D11DeviceContextProxy, CloudProxyType::DeviceContext,
                                                              ID3D11DeviceContext, ID3D11DeviceChild> {
@@ -235,12 +234,11 @@ public:
                                                 ID3D11CommandList** ppCommandList) override;
 
     D3D11DeviceContextProxyData& Data() const;
-    bool IsImmediate() const;
     // The context handle that records carry: the immediate context's index for both kinds.
     uint32_t ContextHandle() const { return handle & ProxyHandleIndexBits; }
 
 private:
-    friend class ContextRecord;
+    bool EndedWithDevice() const;
 };
 static_assert(sizeof(D3D11DeviceContextProxy) == CloudProxyHeadSize);
 

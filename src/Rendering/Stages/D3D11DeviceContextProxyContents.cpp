@@ -11,6 +11,7 @@
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture2DProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture3DProxy.h"
 #include "Rendering/Stages/ContextBufferUpdate.h"
+#include "Rendering/Stages/ContextObjects.h"
 #include "Rendering/Stages/ContextRecord.h"
 #include "Rendering/Stages/D3D11DeviceContextProxy.h"
 #include "Rendering/Stages/D3D11DeviceContextProxyData.h"
@@ -34,13 +35,6 @@ constexpr uint32_t WatchedBufferMinimum = 8193;
 constexpr ULONG_PTR MaxWatchedPages = 16384;
 // The mode word of an update that carries raw texture rows, as the renderer reads that record.
 constexpr uint32_t RawTextureUpdateMode = 4;
-
-D3D11_RESOURCE_DIMENSION DimensionOf(ID3D11Resource* resource)
-{
-    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
-    resource->GetType(&dimension);
-    return dimension;
-}
 
 bool IsRead(uint32_t mapType)
 {
@@ -350,6 +344,8 @@ void UpdateBuffer(Context& context, uint32_t contextHandle, ID3D11Resource* reso
         record.Write(sizeof(UpdateSubresourceRecord), data, length);
         return;
     }
+    // The shadow is made before the record begins: a fault it reports must not be made under the buffer's lock.
+    buffer->shadow.Initialize(width);
     ContextRecord record(context, FID_CloudUpdateSubresource,
                          sizeof(UpdateSubresourceRecord) + BufferUpdateRoom(length));
     if (!record.Ok()) return;

@@ -7,6 +7,7 @@
 #include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Rendering/Stages/ContextBufferCopies.h"
 #include "Rendering/Stages/ContextBufferUpdate.h"
+#include "Rendering/Stages/ContextObjects.h"
 #include "Rendering/Stages/ContextRecord.h"
 #include "Rendering/Stages/StageReferences.h"
 
@@ -56,13 +57,6 @@ ID3D11Resource* ResourceOfHandle(uint32_t handle)
     return reinterpret_cast<ID3D11Resource*>(ObjectOfHandle(handle));
 }
 
-D3D11_RESOURCE_DIMENSION DimensionOf(ID3D11Resource* resource)
-{
-    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
-    if (resource) resource->GetType(&dimension);
-    return dimension;
-}
-
 void ReEmit(uint32_t fid, CommandChannel channel, const std::byte* record, uint64_t size, bool fileCache, bool update)
 {
     ContextRecord command(static_cast<CommandFid>(fid), channel, size);
@@ -94,6 +88,7 @@ void ReplayBufferUpdate(uint32_t fid, const std::byte* record, uint64_t size, ID
         return;
     }
     bool discard = !update && U32At(record, offsetof(UnmapRecord, mapType)) == D3D11_MAP_WRITE_DISCARD;
+    buffer->shadow.Initialize(buffer->desc.ByteWidth);  // outside the buffer's lock, as its faults are reported
     ContextRecord command(static_cast<CommandFid>(fid), CommandChannel::Context, fixedSize + BufferUpdateRoom(length));
     if (!command.Ok()) return;
     EncodedBufferUpdate encoded;

@@ -2,31 +2,37 @@
 // renderer, which reads every record with the peers' own code.
 
 #include "Common/Utility/Crc32cHash.h"
+#include "Peers/ScriptedPlayer.h"
 #include "Rendering/D3D11/D3D11GameRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 using peers::GetU32;
-using tests::d3d11::Found;
 using tests::d3d11::GameRun;
 using tests::d3d11::RunGame;
 
 std::vector<uint32_t> Words(const peers::Command& command, size_t from, size_t count)
 {
     std::vector<uint32_t> words;
+    words.reserve(count);
     for (size_t i = 0; i < count; ++i) words.push_back(GetU32(command.bytes, from + 4 * i));
     return words;
 }
 
 TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsTo720p)
 {
-    GameRun run = RunGame(L"first-frame", 2);
+    GameRun run = RunGame(L"first-frame", 3);
     ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
     EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
     EXPECT_EQ(run.answers["create"], "00000000 level=b000");
@@ -41,7 +47,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
     EXPECT_EQ(Words(device, 64, 3), (std::vector<uint32_t>{26001, 26003, 26004}));
 
     auto buffers = run.CommandsOf(27);
-    ASSERT_EQ(buffers.size(), 2u);
+    ASSERT_EQ(buffers.size(), 4u);
     EXPECT_EQ(buffers[0].command.size, 28u);
     EXPECT_EQ(Words(buffers[0].command, 8, 5), (std::vector<uint32_t>{26001, 26002, 0, 0, 0}));
 
@@ -52,7 +58,7 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
 
     // The test present sends nothing; each real one carries the frame number before it.
     auto presents = run.CommandsOf(36);
-    ASSERT_EQ(presents.size(), 2u);
+    ASSERT_EQ(presents.size(), 3u);
     EXPECT_EQ(presents[0].command.size, 48u);
     EXPECT_EQ(presents[0].command.channel, 0u);
     EXPECT_EQ(Words(presents[0].command, 8, 3), (std::vector<uint32_t>{26001, 0, 0}));
@@ -65,14 +71,28 @@ TEST(D3D11Device, TheFirstFrameNamesItsObjectsInCreationOrderAndTheFactorySnapsT
 
     // The factory's swap chain: the window's size taken into the game's description, and snapped to 720p.
     EXPECT_EQ(run.answers["factory swap chain"], "00000000 1280x720");
+    // Only the first swap chain's window becomes the game window.
+    EXPECT_EQ(run.answers["size boxes"], "game window 0, second window 1");
     EXPECT_EQ(run.answers["factory back buffer"], "1280x720 bind=20");
     EXPECT_EQ(run.answers["bad buffer"], "887a0001 null=1");
     auto factory = run.CommandsOf(2);
-    ASSERT_EQ(factory.size(), 1u);
+    ASSERT_EQ(factory.size(), 2u);
     EXPECT_EQ(factory[0].command.size, 72u);
     EXPECT_EQ(Words(factory[0].command, 8, 4), (std::vector<uint32_t>{26003, 26005, 1280, 720}));
     EXPECT_EQ(GetU32(factory[0].command.bytes, 56), 2u);  // buffer count
     EXPECT_EQ(Words(buffers[1].command, 8, 5), (std::vector<uint32_t>{26005, 26006, 26007, 0, 0}));
+    EXPECT_EQ(run.answers["back buffer surface"], "1280x720 format=28");
+
+    // ResizeBuffers keeps the count and the format, takes the window's size and sends only the new handles; a
+    // present with a flag beside the test flag is a full one, and announces the old buffers.
+    EXPECT_EQ(run.answers["resized"], "00000000 1300x740 buffers=2 format=28");
+    EXPECT_EQ(Words(buffers[2].command, 8, 5), (std::vector<uint32_t>{26005, 26008, 26009, 0, 0}));
+    EXPECT_EQ(Words(buffers[3].command, 8, 5), (std::vector<uint32_t>{26010, 26011, 26012, 26013, 26014}));
+    EXPECT_EQ(Words(presents[2].command, 8, 3), (std::vector<uint32_t>{26005, 0, 3}));
+    auto releases = run.CommandsOf(44);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].block, 2u);
+    EXPECT_EQ(Words(releases[0].command, 8, 3), (std::vector<uint32_t>{2, 26006, 26007}));
 }
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
@@ -188,6 +208,7 @@ TEST(D3D11Device, LocalAnswersFollowTheResourcesAndTheCannedAdapter)
         {"format past the table", "00000000 0"},
         {"threading in 4 bytes", "1 7"},
         {"feature level", "b000"},
+        {"too large", "8007000e 8007000e 8007000e null=1"},
         {"immediate", "same=1"},
         {"swap chain", "640x480 fullscreen=0 target=0000000000000000 set=887a0022"},
     };
@@ -325,6 +346,139 @@ TEST(D3D11Device, LargeInitialDataTravelsByItsHashWhenTheRendererHoldsIt)
         EXPECT_EQ(wrapped[1].command.size, 56u + 1048576);
         EXPECT_EQ(Words(wrapped[1].command, 16, 3), (std::vector<uint32_t>{28, 1048576, 1048576}));
     }
+}
+
+// With 64 private handles, two threads that make 18 objects a frame between them never find the table exhausted: each
+// released handle comes back once the block that announced it (or a query's own release) has left, and no handle is
+// created twice while it lives.
+TEST(D3D11Device, HandlesComeBackInTimeWhenThreadsMakeAndReleaseObjectsEveryFrame)
+{
+    GameRun run = RunGame(L"threads", 60, {{"Cloud.HandleTable.NumberOfPrivateElements", "64"}});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    EXPECT_EQ(run.answers["threads"], "done");
+    std::map<uint32_t, size_t> releasedIn;  // handle -> the block that last released it
+    std::set<uint32_t> live;
+    for (size_t block = 0; block < run.blocks.size(); ++block) {
+        for (const peers::Command& command : run.blocks[block].commands) {
+            uint32_t fid = command.fid;
+            if (fid == 11 || fid == 26) {
+                uint32_t handle = GetU32(command.bytes, 12);
+                EXPECT_TRUE(live.insert(handle).second) << "created twice: " << handle;
+                auto released = releasedIn.find(handle);
+                if (released != releasedIn.end()) {
+                    EXPECT_LT(released->second, block) << handle;
+                }
+                EXPECT_GE(handle, 26001u);
+                EXPECT_LE(handle, 26064u);
+            } else if (fid == 48) {
+                live.erase(GetU32(command.bytes, 8));
+                releasedIn[GetU32(command.bytes, 8)] = block;
+            } else if (fid == 44) {
+                for (uint32_t handle : Words(command, 12, GetU32(command.bytes, 8))) {
+                    live.erase(handle);
+                    releasedIn[handle] = block;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(run.CommandsOf(11).size(), 60u * 16);
+    EXPECT_EQ(run.CommandsOf(48).size(), 60u * 2);
+}
+
+// Present paces the frames at Cloud.Performance.MaxFPS and forwards the player's measure value from the game port
+// once, ahead of the next present command.
+TEST(D3D11Device, PresentPacesTheFramesAndForwardsThePlayersMeasure)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint16_t gamePort = 0;
+    auto onOutput = [&](const std::string& text) {
+        std::smatch found;
+        if (!std::regex_search(text, found, std::regex(R"(Game port listening on port (\d+))"))) return;
+        std::lock_guard<std::mutex> held(mutex);
+        gamePort = static_cast<uint16_t>(std::stoi(found[1]));
+        changed.notify_all();
+    };
+    peers::ScriptedPlayer player;
+    GameRun run = RunGame(
+        L"frames", 0, {{"Cloud.Performance.MaxFPS", "30"}}, {},
+        [&](peers::ScriptedRenderer& renderer) {
+            std::unique_lock<std::mutex> held(mutex);
+            if (!changed.wait_for(held, std::chrono::seconds(20), [&] { return gamePort != 0; })) return;
+            // Without a session token the player's records act at once.
+            if (!player.Connect(gamePort) || !player.SendMeasure(4321)) return;
+            held.unlock();
+            tests::d3d11::WaitForCommands(renderer, 71, 1);
+            tests::d3d11::WaitForCommands(renderer, 36, 31);
+        },
+        onOutput);
+    player.Close();
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+
+    // 30 frames at 30 a second: about one second, however loaded the machine is otherwise.
+    int elapsed = std::stoi(run.answers["30 frames"].substr(0, run.answers["30 frames"].find(' ')));
+    EXPECT_GE(elapsed, 900);
+    EXPECT_LT(elapsed, 10000);
+
+    auto measures = run.CommandsOf(71);
+    ASSERT_EQ(measures.size(), 1u);
+    EXPECT_EQ(measures[0].command.size, 12u);
+    EXPECT_EQ(measures[0].command.channel, 5u);
+    EXPECT_EQ(GetU32(measures[0].command.bytes, 8), 4321u);
+    // It travels in the block of the next present, ahead of the present command.
+    const peers::Block& block = run.blocks[measures[0].block];
+    auto present = std::find_if(block.commands.begin(), block.commands.end(),
+                                [](const peers::Command& command) { return command.fid == 36; });
+    ASSERT_NE(present, block.commands.end());
+    EXPECT_LT(measures[0].command.offset, present->offset);
+}
+
+// The first device export opens the texture-compression storage only when it is switched on and has room.
+TEST(D3D11Device, TheTextureCompressionStorageOpensOnlyWhenAsked)
+{
+    struct Case {
+        std::map<std::string, std::string> properties;
+        std::string open;
+    } cases[] = {
+        {{}, "0"},
+        {{{"Cloud.D3D11.TextureCompression.Enabled", "true"}}, "1"},
+        {{{"Cloud.D3D11.TextureCompression.Enabled", "true"}, {"Cloud.D3D11.TextureCompression.BufferSizeMB", "0"}},
+         "0"},
+    };
+    for (const Case& c : cases) {
+        GameRun run = RunGame(L"storage", 1, c.properties);
+        ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+        EXPECT_EQ(run.answers["storage"], c.open) << run.result.debugOutput;
+    }
+}
+
+// The calls that the library does not offer make a report (which ends a game that no debugger continues); continued,
+// each gives a clean failure or a neutral answer and leaves no output pointing anywhere.
+TEST(D3D11Device, CallsThatAreNotOfferedReportAndFailCleanly)
+{
+    GameRun run = RunGame(L"reports", 1);
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    std::map<std::string, std::string> expected = {
+        {"predicate", "80004001 null=1"},
+        {"counter", "80004001 null=1"},
+        {"shared", "80004001 null=1"},
+        {"device flags", "0 exception mode: 00000000 0"},
+        {"device other interface", "80004002 null=1"},
+        {"staging without access", "00000000 made=1"},
+        {"buffer", "device null=1 priority=0 other=80004002 null=1"},
+        {"texture priority", "1"},
+        {"33 elements", "00000000"},
+        {"depth view of a buffer", "00000000"},
+        {"descriptions", "blend kept=1, query kept=1 size=0"},
+        {"class instances", "80004001 null=1, 80004001 null=1"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(run.answers[key], value) << key;
+    // One each: predicate, counter, shared resource, creation flags, both exception modes, the device's interface, the
+    // staging buffer, its device, both priorities, its other interface, the texture's priority, the layout, the depth
+    // view, both descriptions, the query's size and both class instances.
+    EXPECT_EQ(run.result.reports, 20) << run.result.debugOutput;
 }
 
 }  // namespace

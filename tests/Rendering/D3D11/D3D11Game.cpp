@@ -5,17 +5,24 @@
 //
 //   D3D11Game SCENARIO EVENT
 
+#include "Common/Utility/MurmurHash3.h"
+
 #include <windows.h>
 
 #include <d3d11.h>
 #include <dxgi.h>
 #include <wrl/client.h>
 
+#include <bit>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,7 +59,7 @@ unsigned Hr(HRESULT hr)
 template <typename Function>
 Function Export(const char* name)
 {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(Library, name)));
+    return std::bit_cast<Function>(GetProcAddress(Library, name));
 }
 
 // A window whose client area is width x height.
@@ -90,10 +97,18 @@ struct Device {
     ComPtr<ID3D11DeviceContext> context;
 };
 
-Device MakeDevice(UINT width = 640, UINT height = 480)
+// Whether the window still has its minimise and maximise boxes, which the game window loses.
+bool HasSizeBoxes(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+}
+
+Device MakeDevice(UINT width = 640, UINT height = 480, HWND* window = nullptr)
 {
     Device made;
-    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(MakeWindow(640, 480), width, height, 1);
+    HWND output = MakeWindow(640, 480);
+    if (window) *window = output;
+    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(output, width, height, 1);
     D3D_FEATURE_LEVEL level{};
     HRESULT hr = Export<CreateDeviceAndSwapChain>("CloudD3D11CreateDeviceAndSwapChain")(
         nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &made.swapChain,
@@ -127,7 +142,8 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
 void FirstFrame()
 {
     // A size of 0 is the window's client size.
-    Device made = MakeDevice(0, 0);
+    HWND gameWindow = nullptr;
+    Device made = MakeDevice(0, 0, &gameWindow);
     if (!made.context) return;
     made.context->Draw(3, 0);
     made.swapChain->Present(0, DXGI_PRESENT_TEST);
@@ -135,9 +151,11 @@ void FirstFrame()
 
     ComPtr<IDXGIFactory1> factory;
     Export<CreateFactory>("CloudCreateDXGIFactory1")(IID_PPV_ARGS(&factory));
-    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(MakeWindow(1300, 740), 0, 0, 2);
+    HWND secondWindow = MakeWindow(1300, 740);
+    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(secondWindow, 0, 0, 2);
     ComPtr<IDXGISwapChain> second;
     HRESULT hr = factory->CreateSwapChain(made.device.Get(), &desc, &second);
+    Print("size boxes: game window %d, second window %d", HasSizeBoxes(gameWindow), HasSizeBoxes(secondWindow));
     Print("factory swap chain: %08x %ux%u", Hr(hr), desc.BufferDesc.Width, desc.BufferDesc.Height);
     ComPtr<ID3D11Texture2D> back;
     second->GetBuffer(1, IID_PPV_ARGS(&back));
@@ -146,7 +164,22 @@ void FirstFrame()
     Print("factory back buffer: %ux%u bind=%x", backDesc.Width, backDesc.Height, backDesc.BindFlags);
     HRESULT bad = second->GetBuffer(2, IID_PPV_ARGS(&back));
     Print("bad buffer: %08x null=%d", Hr(bad), back == nullptr);
+    ComPtr<IDXGISurface> surface;
+    second->GetBuffer(0, IID_PPV_ARGS(&surface));
+    DXGI_SURFACE_DESC surfaceDesc{};
+    if (surface) surface->GetDesc(&surfaceDesc);
+    Print("back buffer surface: %ux%u format=%d", surfaceDesc.Width, surfaceDesc.Height, surfaceDesc.Format);
     second->Present(1, 0);
+    // Same count and format, the window's size, new handles; the old buffers' handles follow at the next Present.
+    HRESULT resized = second->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
+    second->GetDesc(&desc);
+    Print("resized: %08x %ux%u buffers=%u format=%d", Hr(resized), desc.BufferDesc.Width, desc.BufferDesc.Height,
+          desc.BufferCount, desc.BufferDesc.Format);
+    // Six back buffers, of which the renderer learns four.
+    DXGI_SWAP_CHAIN_DESC sixDesc = SwapChainDesc(MakeWindow(320, 200), 320, 200, 6);
+    ComPtr<IDXGISwapChain> six;
+    factory->CreateSwapChain(made.device.Get(), &sixDesc, &six);
+    second->Present(0, 3);
 }
 
 // One creation of every kind, whose records the test reads.
@@ -353,6 +386,22 @@ void Answers()
     device->CheckFeatureSupport(D3D11_FEATURE_THREADING, threading, 4);
     Print("threading in 4 bytes: %u %u", threading[0], threading[1]);
     Print("feature level: %x", device->GetFeatureLevel());
+
+    // What could never travel in one command is refused before the game's memory is read.
+    uint8_t little[16] = {};
+    D3D11_SUBRESOURCE_DATA tooLittle{little, 8192 * 4, 0};
+    D3D11_TEXTURE2D_DESC huge = Texture2D(8192, 8192, DXGI_FORMAT_R8G8B8A8_UNORM);
+    ComPtr<ID3D11Texture2D> refused;
+    HRESULT withData = device->CreateTexture2D(&huge, &tooLittle, &refused);
+    huge.Width = huge.Height = 1u << 30;
+    huge.Usage = D3D11_USAGE_STAGING;
+    huge.BindFlags = 0;
+    huge.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    HRESULT shadow = device->CreateTexture2D(&huge, nullptr, &refused);
+    D3D11_BUFFER_DESC hugeBuffer{1u << 28, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    ComPtr<ID3D11Buffer> refusedBuffer;
+    HRESULT bufferData = device->CreateBuffer(&hugeBuffer, &tooLittle, &refusedBuffer);
+    Print("too large: %08x %08x %08x null=%d", Hr(withData), Hr(shadow), Hr(bufferData), !refused && !refusedBuffer);
     ComPtr<ID3D11DeviceContext> context;
     device->GetImmediateContext(&context);
     Print("immediate: same=%d", context.Get() == made.context.Get());
@@ -466,6 +515,163 @@ void InitialData()
     made.swapChain->Present(0, 0);
 }
 
+// Two threads that make, bind and release buffers and queries each frame while the main thread presents: with a small
+// table, handles must come back in time and never twice.
+void Threads()
+{
+    Device made = MakeDevice();
+    if (!made.device) return;
+    constexpr int Frames = 60;
+    std::mutex lock;  // guards the context, as a game's own lock would, and the counts
+    std::condition_variable changed;
+    int frame = 0, done = 0;
+    auto work = [&]() {
+        D3D11_BUFFER_DESC desc{16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+        D3D11_QUERY_DESC queryDesc{D3D11_QUERY_OCCLUSION, 0};
+        for (int round = 0; round < Frames; ++round) {
+            {
+                ComPtr<ID3D11Buffer> buffers[8];
+                ID3D11Buffer* raw[8] = {};
+                for (int i = 0; i < 8; ++i) {
+                    made.device->CreateBuffer(&desc, nullptr, &buffers[i]);
+                    raw[i] = buffers[i].Get();
+                }
+                ComPtr<ID3D11Query> query;
+                made.device->CreateQuery(&queryDesc, &query);
+                std::unique_lock<std::mutex> held(lock);
+                made.context->VSSetConstantBuffers(0, 8, raw);
+                made.context->Begin(query.Get());
+                made.context->End(query.Get());
+                made.context->ClearState();
+            }
+            std::unique_lock<std::mutex> held(lock);
+            ++done;
+            changed.notify_all();
+            changed.wait(held, [&] { return frame > round; });
+        }
+    };
+    std::thread first(work), second(work);
+    for (int round = 0; round < Frames; ++round) {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] { return done == 2 * (round + 1); });
+        }
+        made.swapChain->Present(0, 0);
+        std::unique_lock<std::mutex> held(lock);
+        ++frame;
+        changed.notify_all();
+    }
+    first.join();
+    second.join();
+    Print("threads: done");
+}
+
+// Presents until the test has what it needs, and says how long the first 30 frames took.
+void Frames(HANDLE stop)
+{
+    Device made = MakeDevice();
+    if (!made.swapChain) return;
+    LARGE_INTEGER frequency{}, start{}, now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int frame = 0; frame < 3000 && WaitForSingleObject(stop, 0) == WAIT_TIMEOUT; ++frame) {
+        made.swapChain->Present(0, 0);
+        if (frame == 29) {
+            QueryPerformanceCounter(&now);
+            Print("30 frames: %lld ms", (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+        }
+    }
+}
+
+// Whether the first device export opened the texture-compression storage, named after this program's path.
+void Storage()
+{
+    Device made = MakeDevice();
+    char program[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    wchar_t name[64];
+    std::swprintf(name, 64, L"CloudSharedStorageSHM_%x", tevra::MurmurHash3_x86_32(program, length, 0));
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+    Print("storage: %d", mapping != nullptr);
+    if (mapping) CloseHandle(mapping);
+    if (made.swapChain) made.swapChain->Present(0, 0);
+}
+
+// The calls that the library reports (each ends a game without a debugger): continued here, each must still give a
+// clean failure and a null output.
+void Reports()
+{
+    Device made = MakeDevice();
+    ID3D11Device* device = made.device.Get();
+    if (!device) return;
+    void* object = reinterpret_cast<void*>(1);
+    D3D11_QUERY_DESC predicateDesc{D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+    ID3D11Predicate* predicate = reinterpret_cast<ID3D11Predicate*>(1);
+    HRESULT hr = device->CreatePredicate(&predicateDesc, &predicate);
+    Print("predicate: %08x null=%d", Hr(hr), predicate == nullptr);
+    D3D11_COUNTER_DESC counterDesc{D3D11_COUNTER_DEVICE_DEPENDENT_0, 0};
+    ID3D11Counter* counter = reinterpret_cast<ID3D11Counter*>(1);
+    hr = device->CreateCounter(&counterDesc, &counter);
+    Print("counter: %08x null=%d", Hr(hr), counter == nullptr);
+    HRESULT shared = device->OpenSharedResource(nullptr, __uuidof(ID3D11Texture2D), &object);
+    Print("shared: %08x null=%d", Hr(shared), object == nullptr);
+    UINT flags = device->GetCreationFlags();
+    hr = device->SetExceptionMode(0);
+    Print("device flags: %u exception mode: %08x %u", flags, Hr(hr), device->GetExceptionMode());
+    object = reinterpret_cast<void*>(1);
+    hr = device->QueryInterface(__uuidof(IDXGIObject), &object);
+    Print("device other interface: %08x null=%d", Hr(hr), object == nullptr);
+
+    D3D11_BUFFER_DESC stagingDesc{16, D3D11_USAGE_STAGING, 0, 0, 0, 0};
+    ComPtr<ID3D11Buffer> buffer;
+    hr = device->CreateBuffer(&stagingDesc, nullptr, &buffer);
+    Print("staging without access: %08x made=%d", Hr(hr), buffer != nullptr);
+    ID3D11Device* owner = device;
+    buffer->GetDevice(&owner);
+    buffer->SetEvictionPriority(DXGI_RESOURCE_PRIORITY_HIGH);
+    object = reinterpret_cast<void*>(1);
+    HRESULT other = buffer->QueryInterface(__uuidof(ID3D11Texture1D), &object);
+    UINT priority = buffer->GetEvictionPriority();
+    Print("buffer: device null=%d priority=%u other=%08x null=%d", owner == nullptr, priority, Hr(other),
+          object == nullptr);
+    ComPtr<ID3D11Texture2D> back;
+    made.swapChain->GetBuffer(0, IID_PPV_ARGS(&back));
+    Print("texture priority: %u", back->GetEvictionPriority());
+
+    D3D11_INPUT_ELEMENT_DESC elements[33] = {};
+    for (D3D11_INPUT_ELEMENT_DESC& element : elements)
+        element = {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+    const uint8_t bytecode[4] = {'D', 'X', 'B', 'C'};
+    ComPtr<ID3D11InputLayout> layout;
+    Print("33 elements: %08x", Hr(device->CreateInputLayout(elements, 33, bytecode, 4, &layout)));
+    ComPtr<ID3D11DepthStencilView> depthOnBuffer;
+    Print("depth view of a buffer: %08x", Hr(device->CreateDepthStencilView(buffer.Get(), nullptr, &depthOnBuffer)));
+
+    D3D11_BLEND_DESC blendDesc{};
+    ComPtr<ID3D11BlendState> blend;
+    device->CreateBlendState(&blendDesc, &blend);
+    D3D11_BLEND_DESC gotBlend{};
+    gotBlend.AlphaToCoverageEnable = 7;
+    blend->GetDesc(&gotBlend);
+    D3D11_QUERY_DESC queryDesc{D3D11_QUERY_EVENT, 0};
+    ComPtr<ID3D11Query> query;
+    device->CreateQuery(&queryDesc, &query);
+    D3D11_QUERY_DESC gotQuery{D3D11_QUERY_TIMESTAMP, 9};
+    query->GetDesc(&gotQuery);
+    UINT dataSize = query->GetDataSize();
+    Print("descriptions: blend kept=%d, query kept=%d size=%u", gotBlend.AlphaToCoverageEnable == 7,
+          gotQuery.MiscFlags == 9, dataSize);
+    ComPtr<ID3D11ClassLinkage> linkage;
+    device->CreateClassLinkage(&linkage);
+    ID3D11ClassInstance* instance = reinterpret_cast<ID3D11ClassInstance*>(1);
+    HRESULT got = linkage->GetClassInstance("name", 0, &instance);
+    bool gotNull = instance == nullptr;
+    instance = reinterpret_cast<ID3D11ClassInstance*>(1);
+    HRESULT created = linkage->CreateClassInstance("name", 0, 0, 0, 0, &instance);
+    Print("class instances: %08x null=%d, %08x null=%d", Hr(got), gotNull, Hr(created), instance == nullptr);
+    made.swapChain->Present(0, 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -480,8 +686,12 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"lifetime") Lifetime();
     if (scenario == L"read-back") ReadBack();
     if (scenario == L"initial-data") InitialData();
-    Print("done");
+    if (scenario == L"threads") Threads();
+    if (scenario == L"storage") Storage();
+    if (scenario == L"reports") Reports();
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
+    if (scenario == L"frames") Frames(event);
+    Print("done");
     WaitForSingleObject(event, 20000);
     return 0;
 }

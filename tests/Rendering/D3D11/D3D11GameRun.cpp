@@ -60,7 +60,8 @@ bool WaitForCommands(peers::ScriptedRenderer& renderer, uint32_t fid, size_t cou
 }
 
 GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<std::string, std::string>& extra,
-                const std::vector<uint64_t>& hashes, const RendererScript& script)
+                const std::vector<uint64_t>& hashes, const RendererScript& script,
+                const std::function<void(const std::string&)>& onOutput)
 {
     peers::ScriptedRenderer renderer;
     renderer.SetPromptPings(true);
@@ -68,6 +69,7 @@ GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<st
     std::wstring event = L"D3D11GameDone" + std::to_wstring(GetCurrentProcessId()) + scenario;
     options.program = BinDir() / L"D3D11Game.exe";
     options.arguments = {scenario, event};
+    options.onDebugOutput = onOutput;
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
     auto game = game::Start(options);
 

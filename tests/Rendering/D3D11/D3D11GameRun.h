@@ -31,8 +31,10 @@ using RendererScript = std::function<void(peers::ScriptedRenderer&)>;
 
 // Runs SCENARIO with extra properties; the renderer answers the session with a handshake announcing hashes, runs
 // script, and lets the game end once it has received presents present commands.
+// onOutput is told each debug string of the game as it arrives.
 GameRun RunGame(const std::wstring& scenario, size_t presents, const std::map<std::string, std::string>& extra = {},
-                const std::vector<uint64_t>& hashes = {}, const RendererScript& script = {});
+                const std::vector<uint64_t>& hashes = {}, const RendererScript& script = {},
+                const std::function<void(const std::string&)>& onOutput = {});
 
 // Waits until the renderer has received count commands of fid; false when they did not come in time.
 bool WaitForCommands(peers::ScriptedRenderer& renderer, uint32_t fid, size_t count);

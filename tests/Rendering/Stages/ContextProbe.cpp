@@ -7,10 +7,12 @@
 #include "Networking/ClientSession/ClientSession.h"
 #include "Networking/ClientSession/ProcessCommandBuffer.h"
 #include "Quorvel/Startup.h"
+#include "Rendering/CommandBuffer/CommandFid.h"
 #include "Rendering/ProxyObjects/CloudComProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11BufferProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11QueryProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture2DProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11Texture3DProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11ViewProxy.h"
 #include "Rendering/Stages/D3D11DeviceContextProxy.h"
 #include "Utility/PropertyStore.h"
@@ -150,8 +152,14 @@ extern "C" __declspec(dllexport) void ProbeEnterStage2()
     EnsureDeferredInit();
 }
 
+// Ends the stream with the marker draw 999, which tells the test that everything has been sent, and waits until
+// the renderer lets the game go.
 extern "C" __declspec(dllexport) void ProbeAwaitRenderer()
 {
+    const uint32_t draw[7] = {0, 2, 0, 999, 0, 0, 0};
+    uint32_t* command = BeginCommand(FID_CloudContextDraw, uint32_t(CommandChannel::Context), 8 + sizeof(draw));
+    std::memcpy(command + 2, draw, sizeof(draw));
+    EndCommand(command);
     Send();
     ReceiveProxyReplies(true);
 }
@@ -175,6 +183,7 @@ extern "C" __declspec(dllexport) void ProbeFilters()
     context->PSSetConstantBuffers(2, 3, axc);
     Mark(context, 2);
     context->PSSetConstantBuffers(2, 3, axc);
+    context->PSSetConstantBuffers(12, 3, axc);  // past the last slot: dropped whole
     Mark(context, 3);
     context->PSSetConstantBuffers(2, 3, abc);
 
@@ -326,7 +335,19 @@ extern "C" __declspec(dllexport) void ProbeUpdates()
     context->Map(watched.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
     std::memset(static_cast<char*>(mapped.pData) + 8192, 0x33, 16);
     context->Unmap(watched.Get(), 0);
+
+    // Copies between buffers of other sizes, or from past the source's end, and an empty region send nothing.
     Mark(context, 9);
+    auto shorter = Buffer(256, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0);
+    context->CopyResource(shorter.Get(), watched.Get());
+    context->CopyResource(large.Get(), watched.Get());
+    D3D11_BOX beyond = {65000, 0, 0, 65600, 1, 1};
+    context->CopySubresourceRegion(shorter.Get(), 0, 0, 0, 0, watched.Get(), 0, &beyond);
+    D3D11_BOX none = {0, 0, 0, 0, 0, 0};
+    context->CopySubresourceRegion(shorter.Get(), 0, 0, 0, 0, watched.Get(), 0, &none);
+    D3D11_BOX fits = {0, 0, 0, 256, 1, 1};
+    context->CopySubresourceRegion(shorter.Get(), 0, 0, 0, 0, watched.Get(), 0, &fits);
+    Mark(context, 10);
     Send();
 }
 
@@ -424,8 +445,8 @@ extern "C" __declspec(dllexport) void ProbeQueries()
     Print("occlusion: %08lx %llu poll=%08lx\n", hr, samples, context->GetData(occlusion.Get(), nullptr, 0, 0));
 }
 
-// Two threads with a device each bind, clear and release buffers and views frame after frame in a small table:
-// every reference that the shadow drops is released, so the table never runs out.
+// Two threads with a device each bind, clear and release buffers, views and queries frame after frame in a small
+// table: every reference that the shadow drops is released, so the table never runs out.
 extern "C" __declspec(dllexport) void ProbeLifetime()
 {
     int frames = GetIntProperty("Probe.Frames", 200);
@@ -437,7 +458,8 @@ extern "C" __declspec(dllexport) void ProbeLifetime()
             auto texture = Texture(4, 4);
             auto view = ShaderView(texture.Get());
             auto target = View<D3D11RenderTargetViewProxy, ID3D11RenderTargetView>(texture.Get());
-            if (!buffer || !view || !target) {
+            auto query = Query(D3D11_QUERY_OCCLUSION);
+            if (!buffer || !view || !target || !query) {
                 Print("exhausted at frame %d\n", frame);
                 return;
             }
@@ -449,6 +471,9 @@ extern "C" __declspec(dllexport) void ProbeLifetime()
             context->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
             context->PSSetShaderResources(0, 1, views);
             context->OMSetRenderTargets(1, targets, nullptr);  // takes the view of the same texture out
+            context->Begin(query.Get());
+            context->Draw(3, 0);
+            context->End(query.Get());
             if (frame % 2) context->ClearState();
             // What a Present does: the frame's releases are announced and their block leaves.
             CloudClientHandleTable::AnnounceReleases();
@@ -501,7 +526,23 @@ extern "C" __declspec(dllexport) void ProbeTextureMaps()
     Print("refused: %08lx %08lx\n", context->Map(two.Get(), 99, D3D11_MAP_WRITE_DISCARD, 0, &mapped),
           context->Map(Texture(8, 8).Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
     context->Unmap(two.Get(), 0);  // not mapped: nothing
+
+    // A 3D texture: an update of a box packs its rows and slices; a map sends the level raw.
     Mark(context, 7);
+    D3D11_TEXTURE3D_DESC volumeDesc = {
+        8, 8, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DYNAMIC, D3D11_BIND_SHADER_RESOURCE, D3D11_CPU_ACCESS_WRITE,
+        0};
+    HRESULT result = S_OK;
+    ComPtr<ID3D11Texture3D> volume = CloudClientHandleTable::Create<D3D11Texture3DProxy>(
+        nullptr, D3D11Texture3DProxyData::Create(volumeDesc, nullptr, &result));
+    std::vector<uint8_t> slices(4 * 1024);
+    for (size_t i = 0; i < slices.size(); ++i) slices[i] = static_cast<uint8_t>(i / 64);
+    D3D11_BOX box = {0, 0, 1, 4, 4, 3};
+    context->UpdateSubresource(volume.Get(), 0, &box, slices.data() + 1024, 64, 1024);
+    HRESULT volumeHr = context->Map(volume.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+    Print("volume map: %08lx %u %u\n", volumeHr, mapped.RowPitch, mapped.DepthPitch);
+    context->Unmap(volume.Get(), 0);
+    Mark(context, 8);
     Send();
 }
 

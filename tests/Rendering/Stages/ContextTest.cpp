@@ -9,7 +9,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -78,6 +77,14 @@ uint32_t Field(const std::string& line, const std::string& key)
     return at == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(line.substr(at + key.size() + 1)));
 }
 
+// Waits until the probe's closing marker (Draw(0, 999)) has arrived, then lets the game go.
+bool AwaitEnd(ScriptedRenderer& renderer)
+{
+    bool ended = peers::WaitUntil([&] { return Steps(Blocks(renderer)).count(999) > 0; }, std::chrono::seconds(60));
+    Release(renderer);
+    return ended;
+}
+
 struct ProbeRun {
     ChildResult result;
     std::map<uint32_t, std::vector<Command>> steps;
@@ -94,9 +101,7 @@ ProbeRun RunProbe(const std::vector<std::wstring>& exports, const std::map<std::
         run.result = game.get();
         return run;
     }
-    // The probe's last step flushes and then waits for one block from the renderer.
-    renderer.WaitForClose(std::chrono::milliseconds(1500));
-    Release(renderer);
+    EXPECT_TRUE(AwaitEnd(renderer));
     run.result = game.get();
     run.blocks = Blocks(renderer);
     run.steps = Steps(run.blocks);
@@ -213,6 +218,8 @@ TEST(ContextUpdates, OnlyWrittenPagesAndChangedBytesTravel)
         ASSERT_EQ(Fids(steps[8]), std::vector<uint32_t>{43});
         EXPECT_EQ(Words(steps[8][0], 24, 2), (std::vector<uint32_t>{8192, 4096}));
         EXPECT_LT(steps[8][0].size, 40u + 64u);
+        ASSERT_EQ(Fids(steps[9]), std::vector<uint32_t>{39});
+        EXPECT_EQ(Words(steps[9][0], 40, 6), (std::vector<uint32_t>{0, 0, 0, 256, 1, 1}));
     }
 }
 
@@ -278,6 +285,18 @@ TEST(ContextUpdates, TextureMapsSendTheShadowInItsOwnLayout)
     EXPECT_EQ(GetU32(steps[5][0].bytes, 28), 128u * 32u);
     EXPECT_EQ(Line(run.result, "refused:"), "80070057 80070057");
     EXPECT_TRUE(steps[6].empty());
+
+    // The box's two slices of four rows of 16 bytes, packed; the volume's shadow rows lie 128 bytes apart.
+    ASSERT_EQ(Fids(steps[7]), (std::vector<uint32_t>{38, 43}));
+    const Command& update = steps[7][0];
+    EXPECT_EQ(update.size, 64u + 128u);
+    EXPECT_EQ(Words(update, 20, 3), (std::vector<uint32_t>{16, 64, 0}));
+    EXPECT_EQ(Words(update, 56, 2), (std::vector<uint32_t>{4, 0}));
+    EXPECT_EQ(update.bytes[64], 16);       // slice 1, row 0
+    EXPECT_EQ(update.bytes[64 + 16], 17);  // slice 1, row 1
+    EXPECT_EQ(update.bytes[64 + 64], 32);  // slice 2, row 0
+    EXPECT_EQ(Line(run.result, "volume map:"), "00000000 128 1024");
+    EXPECT_EQ(Words(steps[7][1], 28, 3), (std::vector<uint32_t>{4096, 0, 4096}));
 }
 
 TEST(ContextDeferred, DeferredMapsNestedListsAndADepthViewOverASampledTexture)
@@ -317,8 +336,7 @@ TEST(ContextReadMap, AReadMapWaitsForTheRenderersContents)
     Bytes contents(64);
     for (size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<uint8_t>(i + 1);
     ASSERT_TRUE(renderer.SendBody(peers::BuildBlock({{68, 3, peers::ReplyRecord(0, buffer, 0, 1, 64, 64, contents)}})));
-    renderer.WaitForMessages(2, std::chrono::milliseconds(5000));
-    Release(renderer);
+    EXPECT_TRUE(AwaitEnd(renderer));
     ChildResult result = game.get();
     ASSERT_EQ(result.exitCode, 0u) << result.debugOutput;
     EXPECT_EQ(Line(result, "read:"), "00000000 first=1 last=64");
@@ -369,9 +387,10 @@ TEST(ContextReadMap, BadRepliesNeitherOverrunNorHang)
         if (c.completes) {
             ASSERT_TRUE(
                 renderer.SendBody(peers::BuildBlock({{68, 3, peers::ReplyRecord(0, buffer, 0, 1, 64, 64, contents)}})));
-            renderer.WaitForMessages(2, std::chrono::milliseconds(5000));
+            EXPECT_TRUE(AwaitEnd(renderer));
+        } else {
+            Release(renderer);
         }
-        Release(renderer);
         ChildResult result = game.get();
         if (c.completes) {
             EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
@@ -392,13 +411,12 @@ TEST(ContextQueries, FixedAnswersAndAnOcclusionResultThatArrivesLater)
     ASSERT_TRUE(renderer.SendHandshake());
     // Begin and End, then requests while the game polls.
     std::vector<Command> sent;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        ASSERT_TRUE(renderer.WaitForMessages(1));
-        sent = Steps(Blocks(renderer))[0];
-        if (Fids(sent).size() >= 4) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_GE(sent.size(), 4u);
+    ASSERT_TRUE(peers::WaitUntil(
+        [&] {
+            sent = Steps(Blocks(renderer))[0];
+            return sent.size() >= 4;
+        },
+        std::chrono::seconds(30)));
     EXPECT_EQ(sent[0].fid, 45u);
     EXPECT_EQ(sent[1].fid, 34u);
     EXPECT_EQ(sent[2].fid, 46u);
@@ -410,8 +428,7 @@ TEST(ContextQueries, FixedAnswersAndAnOcclusionResultThatArrivesLater)
     result8[1] = 0x10;  // 4096 samples
     // The third query of the process has key 3.
     ASSERT_TRUE(renderer.SendBody(peers::BuildBlock({{68, 3, peers::ReplyRecord(3, query, 0, 0, 8, 8, result8)}})));
-    renderer.WaitForClose(std::chrono::milliseconds(3000));
-    Release(renderer);
+    EXPECT_TRUE(AwaitEnd(renderer));
     ChildResult result = game.get();
     ASSERT_EQ(result.exitCode, 0u) << result.debugOutput;
     EXPECT_EQ(result.reports, 0) << result.debugOutput;

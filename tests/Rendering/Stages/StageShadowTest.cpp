@@ -1,12 +1,15 @@
 // The record list of deferred contexts and the stage shadows, linked in directly (no handle table: nothing is held).
 
+#include "Common/Utility/Json.h"
 #include "Rendering/Stages/CloudRecordList.h"
 #include "Rendering/Stages/CloudStages.h"
+#include "Utility/PropertyStore.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -109,6 +112,22 @@ TEST(StageShadow, FewerStreamOutputTargetsLeaveTheLaterOnes)
     EXPECT_EQ(so.targets[0], 9u);
     EXPECT_EQ(so.targets[3], 8u);
     EXPECT_EQ(so.offsets[3], 64u);
+}
+
+// The mode is read once for the process, and each test runs in a process of its own.
+TEST(StageShadow, LocalOperationCarriesEverySlotOfAConstantBufferCall)
+{
+    tevra::ReplacePropertyRoot(std::make_unique<tevra::json::Complex>());
+    tevra::SetStringProperty("Cloud.Mode", "LOCAL");
+    tevra::CloudShaderStage stage;
+    const uint32_t stored[] = {1, 9, 3};
+    stage.SetConstantBuffers(2, 3, stored);
+    const uint32_t call[] = {1, 2, 3};
+    uint32_t mask = 0;
+    uint32_t changed[14] = {};
+    EXPECT_EQ(stage.CollectChangedConstantBuffers(2, 3, call, mask, changed), 3u);
+    EXPECT_EQ(mask, 0x1Cu);
+    EXPECT_EQ(std::vector<uint32_t>(changed, changed + 3), (std::vector<uint32_t>{1, 2, 3}));
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ void D3D11BufferProxy::GetDesc(D3D11_BUFFER_DESC* desc)
 
 D3D11BufferProxyData* BufferDataOf(const ID3D11Resource* resource)
 {
-    D3D11BufferProxy* proxy = TableProxyCast<D3D11BufferProxy>(resource);
-    return proxy ? proxy->Data() : nullptr;
+    return ResourceDataOf<D3D11BufferProxy>(resource);
 }
 
 }  // namespace tevra

@@ -40,8 +40,11 @@ public:
 protected:
     using DeviceChildBase = CloudTableProxy<Derived, N, Interface, BaseInterfaces..., ID3D11DeviceChild>;
 
+    // Protected rather than private: the resource base stands between this and some classes.
+    // NOLINTBEGIN(bugprone-crtp-constructor-accessibility)
     D3D11DeviceChildProxy() = default;
     explicit D3D11DeviceChildProxy(std::unique_ptr<CloudProxyData> sideData) : DeviceChildBase(std::move(sideData)) {}
+    // NOLINTEND(bugprone-crtp-constructor-accessibility)
     ~D3D11DeviceChildProxy() = default;
 };
 

@@ -4,12 +4,7 @@ namespace tevra {
 
 void D3D11Texture1DProxy::GetDesc(D3D11_TEXTURE1D_DESC* desc)
 {
-    const D3D11Texture1DProxyData* textureData = Data();
-    if (!textureData) {
-        CLOUD_ASSERT_NONTERMINATING(L"ID3D11Texture1D::GetDesc: the texture has no description.");
-        return;
-    }
-    if (desc) *desc = textureData->desc;
+    AnswerTextureDesc(Data(), desc, ClassName);
 }
 
 }  // namespace tevra

@@ -39,18 +39,12 @@ HRESULT D3D11Texture2DProxy::QueryOtherInterface(REFIID interfaceId, void** obje
 
 void D3D11Texture2DProxy::GetDesc(D3D11_TEXTURE2D_DESC* desc)
 {
-    const D3D11Texture2DProxyData* textureData = Data();
-    if (!textureData) {
-        CLOUD_ASSERT_NONTERMINATING(L"ID3D11Texture2D::GetDesc: the texture has no description.");
-        return;
-    }
-    if (desc) *desc = textureData->desc;
+    AnswerTextureDesc(Data(), desc, ClassName);
 }
 
 D3D11Texture2DProxyData* Texture2DDataOf(const ID3D11Resource* resource)
 {
-    D3D11Texture2DProxy* proxy = TableProxyCast<D3D11Texture2DProxy>(resource);
-    return proxy ? proxy->Data() : nullptr;
+    return ResourceDataOf<D3D11Texture2DProxy>(resource);
 }
 
 }  // namespace tevra

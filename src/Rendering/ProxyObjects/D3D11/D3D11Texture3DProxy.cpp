@@ -21,18 +21,12 @@ std::unique_ptr<D3D11Texture3DProxyData> D3D11Texture3DProxyData::Create(const D
 
 void D3D11Texture3DProxy::GetDesc(D3D11_TEXTURE3D_DESC* desc)
 {
-    const D3D11Texture3DProxyData* textureData = Data();
-    if (!textureData) {
-        CLOUD_ASSERT_NONTERMINATING(L"ID3D11Texture3D::GetDesc: the texture has no description.");
-        return;
-    }
-    if (desc) *desc = textureData->desc;
+    AnswerTextureDesc(Data(), desc, ClassName);
 }
 
 D3D11Texture3DProxyData* Texture3DDataOf(const ID3D11Resource* resource)
 {
-    D3D11Texture3DProxy* proxy = TableProxyCast<D3D11Texture3DProxy>(resource);
-    return proxy ? proxy->Data() : nullptr;
+    return ResourceDataOf<D3D11Texture3DProxy>(resource);
 }
 
 }  // namespace tevra

@@ -48,12 +48,15 @@ bool D3D11TextureProxyData::BuildSubresources(uint32_t width, uint32_t height, u
             entry.rowBytes = pitch.rowBytes;
             entry.blockRows = pitch.blockRows;
             entry.rowPitch = pitch.rowPitch;
-            entry.depthPitch = pitch.depthPitch;
-            entry.size = pitch.depthPitch * d;
+            // The sides are the game's: a product that would not fit is no size at all, and such a level can
+            // neither have a shadow nor travel.
+            bool sized = ProductWithin(pitch.blockRows, pitch.rowPitch, LargestShadowSize, &entry.depthPitch) &&
+                         ProductWithin(entry.depthPitch, d, LargestShadowSize, &entry.size);
+            if (!sized) entry.depthPitch = entry.size = 0;
             // A format without a block size (DXGI_FORMAT_UNKNOWN, values past the table) gets no shadow: nothing of
             // it could be sized.
-            if (withShadow && entry.size != 0) {
-                if (entry.size > LargestShadowSize) return false;
+            if (withShadow && pitch.rowBytes != 0) {
+                if (!sized) return false;
                 size_t bytes = static_cast<size_t>((entry.size + 3) & ~uint64_t(3));
                 if (!entry.memory.Allocate(bytes)) return false;
                 std::memset(entry.memory.Data(), 0, bytes);

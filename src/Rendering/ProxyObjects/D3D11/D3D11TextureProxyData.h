@@ -27,8 +27,8 @@ struct TextureSubresource {
     int32_t mapType = -1;     // the D3D11_MAP of the open map of this subresource; -1 when not mapped
 };
 
-// Every subresource of a texture that the CPU reaches needs this little room at most: a shadow must travel whole in
-// one command (an Unmap's payload, a read-back reply).
+// The largest shadow of one subresource: a shadow travels whole in one command (behind an update's 64-byte record,
+// or as a read-back reply), and the largest command is 2^28 - 4 bytes.
 constexpr uint64_t LargestShadowSize = (uint64_t(1) << 28) - 4 - 64;
 
 class D3D11TextureProxyData : public CloudProxyData {
@@ -59,6 +59,14 @@ protected:
     std::unique_ptr<TextureSubresource[]> subresources;
     uint32_t subresourceCount = 0;
 };
+
+// a x b when it is at most limit; false otherwise, also where the product would not fit 64 bits.
+constexpr bool ProductWithin(uint64_t a, uint64_t b, uint64_t limit, uint64_t* product)
+{
+    if (a != 0 && b > limit / a) return false;
+    *product = a * b;
+    return true;
+}
 
 // 1 + floor(log2(the largest side)): the number of levels of a full chain.
 uint32_t FullMipChain(uint32_t width, uint32_t height, uint32_t depth);

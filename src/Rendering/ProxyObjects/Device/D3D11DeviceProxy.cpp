@@ -101,7 +101,8 @@ HRESULT D3D11DeviceProxy::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT
 void D3D11DeviceProxy::CheckCounterInfo(D3D11_COUNTER_INFO* info)
 {
     if (!info) return;
-    info->LastDeviceDependentCounter = static_cast<D3D11_COUNTER>(0);
+    // No device-dependent counters: the last one is 0.
+    *info = {};
     info->NumSimultaneousCounters = 1;
     info->NumDetectableParallelUnits = 1;
 }

@@ -56,6 +56,23 @@ uint64_t OwnedBytes(const D3D11_SUBRESOURCE_DATA& data, uint64_t rowBytes, uint6
     return (depth - 1) * data.SysMemSlicePitch + (blockRows - 1) * data.SysMemPitch + rowBytes;
 }
 
+// The fixed part of a 1D or 3D texture's record: its description and the pitches of the count levels that follow.
+template <typename Record, typename Desc>
+Record InlineTextureRecord(const ID3D11Device* device, Handle handle, const Desc& desc,
+                           const D3D11_SUBRESOURCE_DATA* initialData, uint32_t count)
+{
+    Record record{};
+    record.device = CloudClientHandleTable::HandleOf(device);
+    record.texture = handle;
+    record.desc = desc;
+    record.count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        record.sysMemPitch[i] = initialData[i].SysMemPitch;
+        record.sysMemSlicePitch[i] = initialData[i].SysMemSlicePitch;
+    }
+    return record;
+}
+
 }  // namespace
 
 HRESULT D3D11DeviceProxy::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
@@ -108,7 +125,9 @@ HRESULT D3D11DeviceProxy::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, cons
         for (uint32_t level = 0; level < desc->MipLevels && level < 32; ++level)
             chainBytes += ShiftedSize(desc->Width, level) * bits / 8;
     }
-    uint64_t size = CreateTexture1DRecord::SizeFor(uint64_t(desc->ArraySize) * chainBytes);
+    uint64_t payload = 0;
+    if (!ProductWithin(desc->ArraySize, chainBytes, MaxCommandSize, &payload)) return E_OUTOFMEMORY;
+    uint64_t size = CreateTexture1DRecord::SizeFor(payload);
     if (!FitsOneCommand(size)) return E_OUTOFMEMORY;
     std::unique_ptr<D3D11Texture1DProxyData> sideData = MakeGlobal<D3D11Texture1DProxyData>(*desc);
     if (!sideData) return E_OUTOFMEMORY;
@@ -116,15 +135,7 @@ HRESULT D3D11DeviceProxy::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, cons
     HRESULT result = CreateInTable<D3D11Texture1DProxy>(texture, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
-    CreateTexture1DRecord record{};
-    record.device = CloudClientHandleTable::HandleOf(this);
-    record.texture = handle;
-    record.desc = *desc;
-    record.count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        record.sysMemPitch[i] = initialData[i].SysMemPitch;
-        record.sysMemSlicePitch[i] = initialData[i].SysMemSlicePitch;
-    }
+    auto record = InlineTextureRecord<CreateTexture1DRecord>(this, handle, *desc, initialData, count);
     ScopedPayloadCommand<CreateTexture1DRecord> command(size, true);
     command.WriteRecord(record);
     uint64_t at = sizeof(record);
@@ -153,7 +164,9 @@ HRESULT D3D11DeviceProxy::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, cons
     std::span<TextureSubresource> subresources = sideData->Subresources();
     if (withData) {
         for (const TextureSubresource& entry : subresources) {
-            if (!FitsOneCommand(SubresourceDataRecord::SizeFor(0) + entry.rowBytes * entry.blockRows))
+            uint64_t packed = 0;
+            if (!ProductWithin(entry.rowBytes, entry.blockRows, MaxCommandSize, &packed) ||
+                !FitsOneCommand(SubresourceDataRecord::SizeFor(0) + packed))
                 return E_OUTOFMEMORY;
         }
     }
@@ -209,8 +222,13 @@ HRESULT D3D11DeviceProxy::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, cons
     // nothing, though a renderer still finds its pitches.
     uint32_t count = initialData ? std::min(desc->MipLevels, InlineSubresourceLimit) : 0;
     uint64_t payload = 0;
-    for (uint32_t level = 0; level < count; ++level)
-        payload += uint64_t(ShiftedSize(desc->Depth, level)) * initialData[level].SysMemSlicePitch;
+    for (uint32_t level = 0; level < count; ++level) {
+        uint64_t length = 0;
+        if (!ProductWithin(ShiftedSize(desc->Depth, level), initialData[level].SysMemSlicePitch, MaxCommandSize,
+                           &length))
+            return E_OUTOFMEMORY;
+        payload += length;  // at most 64 levels of at most 2^28 bytes: no wrap
+    }
     uint64_t size = CreateTexture3DRecord::SizeFor(payload);
     if (!FitsOneCommand(size)) return E_OUTOFMEMORY;
     HRESULT result = E_OUTOFMEMORY;
@@ -221,15 +239,7 @@ HRESULT D3D11DeviceProxy::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, cons
     result = CreateInTable<D3D11Texture3DProxy>(texture, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
-    CreateTexture3DRecord record{};
-    record.device = CloudClientHandleTable::HandleOf(this);
-    record.texture = handle;
-    record.desc = *desc;
-    record.count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        record.sysMemPitch[i] = initialData[i].SysMemPitch;
-        record.sysMemSlicePitch[i] = initialData[i].SysMemSlicePitch;
-    }
+    auto record = InlineTextureRecord<CreateTexture3DRecord>(this, handle, *desc, initialData, count);
     ScopedPayloadCommand<CreateTexture3DRecord> command(size, true);
     command.WriteRecord(record);
     uint64_t at = sizeof(record);
