@@ -1,13 +1,16 @@
-// jpeg-frame: a 1280 x 720 BGRA frame through the frame encoder (conversion and copy on the calling thread, encoding
+// jpeg-frame: a 1280 x 720 RGBA frame through the frame encoder (conversion and copy on the calling thread, encoding
 // on a worker, until the file is handed on) against bare libjpeg-turbo encoding the same pixels straight from memory.
 
+#include "Common/Utility/Json.h"
 #include "Rendering/LocalRenderer/Encoding/LocalFrameEncoder.h"
+#include "Utility/PropertyStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -52,14 +55,23 @@ public:
 
 void JpegFrameOurs(benchmark::State& state)
 {
+    // One slot: the wait for a free slot is the wait for the frame.
+    std::unique_ptr<tevra::json::Value> properties;
+    tevra::json::Parse(R"({"Cloud": {"Local": {"MaxEncodingFrames": 1}}})", properties, 0);
+    tevra::ReplacePropertyRoot(std::move(properties));
     tevra::LocalFrameEncoder encoder;
     CountingSink sink;
     for (auto iteration : state) {
         (void)iteration;
         uint64_t wanted = sink.frames + 1;
-        encoder.Submit(sink, Frame().data(), uint32_t(RowPitch), {Width, Height}, DXGI_FORMAT_B8G8R8A8_UNORM);
-        // Nothing is queued by a frame of no format; it only hands on what has finished.
-        while (sink.frames < wanted) encoder.Submit(sink, nullptr, 0, {Width, Height}, DXGI_FORMAT_UNKNOWN);
+        encoder.Submit(sink, Frame().data(), uint32_t(RowPitch), {Width, Height}, DXGI_FORMAT_R8G8B8A8_UNORM);
+        encoder.WaitForFrameSlot();
+        // Nothing is queued for a frame of no format; it only hands on what has finished.
+        encoder.Submit(sink, nullptr, 0, {Width, Height}, DXGI_FORMAT_UNKNOWN);
+        if (sink.frames != wanted) {
+            state.SkipWithError("the frame was not handed on");
+            return;
+        }
     }
     state.counters["bytes"] = sink.bytes;
 }
@@ -79,7 +91,7 @@ void JpegFrameReference(benchmark::State& state)
         info.image_width = Width;
         info.image_height = Height;
         info.input_components = 4;
-        info.in_color_space = JCS_EXT_BGRX;
+        info.in_color_space = JCS_EXT_RGBX;
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, 50, TRUE);
         jpeg_start_compress(&info, TRUE);

@@ -1,7 +1,7 @@
 // local-frame: a 1280 x 720 frame of 2,000 draws drawn through Quorvel in local mode, unpaced, replayed by the local
 // renderer in the same process and streamed as JPEG to a player on the video port, against the same frame on the
-// system's device with a read-back and the JPEG encoding on a second thread. The time is the game thread's per frame,
-// which in steady state is bounded by the slowest stage behind it.
+// system's device with a read-back and the JPEG encoding on a second thread. Both sides are pipelined: the time is
+// that of a batch of frames until the last one has left the pipeline, per frame.
 
 #include "Peers/VideoPlayer.h"
 
@@ -13,6 +13,7 @@
 #include <wrl/client.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +132,14 @@ Scene* LocalScene()
         DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
         std::wstring properties(path, length > 4 ? length - 4 : length);
         properties += L".CloudProperties.json";
+        // What Quorvel writes beside the game (the shader cache) goes beside this program.
+        std::wstring folder(path, length);
+        folder.resize(folder.find_last_of(L'\\') + 1);
+        SetCurrentDirectoryW(folder.c_str());
         if (FILE* file = _wfopen(properties.c_str(), L"wb")) {
             std::fprintf(file,
-                         R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": %u}, "Performance": {"MaxFPS": 0}}})",
+                         R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": %u}, "Performance": {"MaxFPS": 0},
+                                  "Profile": {"LogEnabled": false}}})",
                          unsigned(VideoPort));
             std::fclose(file);
         }
@@ -155,6 +161,10 @@ Scene* LocalScene()
     return scene;
 }
 
+// Frames are pipelined on both sides, so each iteration is a batch of frames that ends when the last one has left
+// the pipeline, and reports the time of one frame.
+constexpr uint64_t Batch = 8;
+
 void LocalFrameOurs(benchmark::State& state)
 {
     Scene* scene = LocalScene();
@@ -165,8 +175,18 @@ void LocalFrameOurs(benchmark::State& state)
     uint64_t frame = 0, first = FramesAtPlayer.load();
     for (auto iteration : state) {
         (void)iteration;
-        scene->Draw(++frame);
-        scene->swapChain->Present(0, 0);
+        auto start = std::chrono::steady_clock::now();
+        for (uint64_t i = 0; i < Batch; ++i) {
+            scene->Draw(++frame);
+            scene->swapChain->Present(0, 0);
+        }
+        // A frame leaves one frame late, so the batch is through when all but its last frame are at the player.
+        for (DWORD waited = GetTickCount();
+             FramesAtPlayer.load() + 1 < first + frame && GetTickCount() - waited < 30000;) {
+            Sleep(0);
+        }
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count() / double(Batch));
     }
     state.counters["streamed"] = double(FramesAtPlayer.load() - first) / double(frame);
 }
@@ -183,6 +203,12 @@ public:
         }
         changed.notify_all();
         worker.join();
+    }
+    // Waits until the frame handed over last is encoded.
+    void Finish()
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return !pending; });
     }
     // Waits for the previous frame's encoding, then hands this one over.
     void Encode(std::vector<uint8_t>& pixels)
@@ -237,6 +263,25 @@ private:
     std::thread worker;
 };
 
+// One frame of the reference: drawn, copied to the CPU and handed to the encoding thread.
+void DrawAndEncode(Scene& scene, ID3D11Texture2D* staging, ID3D11Texture2D* backBuffer, JpegThread& encoder,
+                   std::vector<uint8_t>& pixels, uint64_t frame)
+{
+    scene.Draw(frame);
+    scene.context->CopyResource(staging, backBuffer);
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    if (SUCCEEDED(scene.context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+        pixels.resize(size_t(Width) * Height * 4);
+        for (UINT y = 0; y < Height; ++y) {
+            std::memcpy(&pixels[size_t(y) * Width * 4], static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
+                        Width * 4);
+        }
+        scene.context->Unmap(staging, 0);
+        encoder.Encode(pixels);
+    }
+    scene.swapChain->Present(0, 0);
+}
+
 void LocalFrameReference(benchmark::State& state)
 {
     static Scene* scene = [] {
@@ -257,23 +302,17 @@ void LocalFrameReference(benchmark::State& state)
     uint64_t frame = 0;
     for (auto iteration : state) {
         (void)iteration;
-        scene->Draw(++frame);
-        scene->context->CopyResource(staging.Get(), backBuffer.Get());
-        D3D11_MAPPED_SUBRESOURCE mapped;
-        if (SUCCEEDED(scene->context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped))) {
-            pixels.resize(size_t(Width) * Height * 4);
-            for (UINT y = 0; y < Height; ++y) {
-                std::memcpy(&pixels[size_t(y) * Width * 4],
-                            static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, Width * 4);
-            }
-            scene->context->Unmap(staging.Get(), 0);
-            encoder.Encode(pixels);
+        auto start = std::chrono::steady_clock::now();
+        for (uint64_t i = 0; i < Batch; ++i) {
+            DrawAndEncode(*scene, staging.Get(), backBuffer.Get(), encoder, pixels, ++frame);
         }
-        scene->swapChain->Present(0, 0);
+        encoder.Finish();
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count() / double(Batch));
     }
 }
 
-BENCHMARK(LocalFrameOurs)->Name("local-frame/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LocalFrameReference)->Name("local-frame/reference")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LocalFrameOurs)->Name("local-frame/ours")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LocalFrameReference)->Name("local-frame/reference")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

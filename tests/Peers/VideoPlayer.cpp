@@ -109,6 +109,22 @@ bool VideoPlayer::Connect(uint16_t port, int receiveBuffer)
     return true;
 }
 
+bool VideoPlayer::ConnectIPv6(uint16_t port)
+{
+    Close();
+    socket = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    if (socket == INVALID_SOCKET) return false;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
 void VideoPlayer::Close()
 {
     if (socket != INVALID_SOCKET) closesocket(socket);
@@ -179,16 +195,16 @@ bool VideoPlayer::ReceiveExactly(uint8_t* out, size_t length, std::chrono::stead
     return true;
 }
 
-std::optional<VideoMessage> VideoPlayer::Receive(std::chrono::milliseconds limit, bool* timedOut)
+VideoMessage VideoPlayer::Receive(std::chrono::milliseconds limit, bool* timedOut)
 {
     bool late = false;
     if (timedOut) *timedOut = false;
-    if (socket == INVALID_SOCKET) return std::nullopt;
+    if (socket == INVALID_SOCKET) return {};
     auto deadline = std::chrono::steady_clock::now() + limit;
     std::vector<uint8_t> header(8);
     if (!ReceiveExactly(header.data(), header.size(), deadline, late)) {
         if (timedOut) *timedOut = late;
-        return std::nullopt;
+        return {};
     }
     VideoMessage message;
     message.type = GetU32(header, 0);
@@ -197,22 +213,22 @@ std::optional<VideoMessage> VideoPlayer::Receive(std::chrono::milliseconds limit
     if (!ReceiveExactly(message.payload.data(), message.payload.size(),
                         std::chrono::steady_clock::now() + std::chrono::seconds(10), late)) {
         if (timedOut) *timedOut = late;
-        return std::nullopt;
+        return {};
     }
+    message.received = true;
     return message;
 }
 
-std::optional<VideoMessage> VideoPlayer::ReceiveType(uint32_t type, std::chrono::milliseconds limit,
-                                                     std::vector<uint32_t>* skipped)
+VideoMessage VideoPlayer::ReceiveType(uint32_t type, std::chrono::milliseconds limit, std::vector<uint32_t>* skipped)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
+        if (left.count() <= 0) return {};
         auto message = Receive(left);
-        if (!message) return std::nullopt;
-        if (message->type == type) return message;
-        if (skipped) skipped->push_back(message->type);
+        if (!message) return {};
+        if (message.type == type) return message;
+        if (skipped) skipped->push_back(message.type);
     }
 }
 
@@ -225,7 +241,7 @@ bool VideoPlayer::WaitForClose(std::chrono::milliseconds limit, std::vector<uint
         bool timedOut = false;
         auto message = Receive(left, &timedOut);
         if (!message) return !timedOut;
-        if (received) received->push_back(message->type);
+        if (received) received->push_back(message.type);
     }
 }
 

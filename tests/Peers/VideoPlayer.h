@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,16 @@ constexpr uint32_t VideoFrame = 0, VideoFrameInfo = 1, VideoRendererInfo = 2, Vi
 constexpr uint32_t VideoStatistics = 9, VideoDelaySample = 11, VideoUserId = 12, VideoStartTest = 13,
                    VideoBandwidth = 14, VideoToggleFlow = 15, VideoAcknowledge = 16, VideoToken = 17;
 
+// A message, or (false) none.
 struct VideoMessage {
     uint32_t type = 0;
     std::vector<uint8_t> payload;
+    bool received = false;
+
+    // Read like an optional message.
+    explicit operator bool() const { return received; }
+    const VideoMessage* operator->() const { return this; }
+    const VideoMessage& operator*() const { return *this; }
 };
 
 class VideoPlayer {
@@ -36,6 +42,8 @@ public:
     // Connects to 127.0.0.1:port. receiveBuffer, when not 0, sets a small system receive buffer first, for a
     // player that falls behind.
     bool Connect(uint16_t port, int receiveBuffer = 0);
+    // Connects to [::1]:port.
+    bool ConnectIPv6(uint16_t port);
     void Close();
     bool Connected() const { return socket != INVALID_SOCKET; }
 
@@ -48,11 +56,10 @@ public:
     bool SendF64(uint32_t type, double value);
 
     // The next message, or none when the stream ends or the time runs out (timedOut tells which).
-    std::optional<VideoMessage> Receive(std::chrono::milliseconds limit = std::chrono::seconds(10),
-                                        bool* timedOut = nullptr);
+    VideoMessage Receive(std::chrono::milliseconds limit = std::chrono::seconds(10), bool* timedOut = nullptr);
     // The next message of that type, skipping (and counting into skipped, when given) all others.
-    std::optional<VideoMessage> ReceiveType(uint32_t type, std::chrono::milliseconds limit = std::chrono::seconds(10),
-                                            std::vector<uint32_t>* skipped = nullptr);
+    VideoMessage ReceiveType(uint32_t type, std::chrono::milliseconds limit = std::chrono::seconds(10),
+                             std::vector<uint32_t>* skipped = nullptr);
     // True when the server closes the stream within limit; messages before the close are counted by type.
     bool WaitForClose(std::chrono::milliseconds limit = std::chrono::seconds(10),
                       std::vector<uint32_t>* received = nullptr);

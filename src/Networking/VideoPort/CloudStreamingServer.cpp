@@ -73,6 +73,8 @@ void CloudStreamingServer::Start(uint16_t port, TokenCheck check, StreamCallback
 
 void CloudStreamingServer::Stop()
 {
+    // At process exit the system closes the sockets, and a killed socket thread may hold any of their locks.
+    if (ProcessIsExiting()) return;
     listenSocket.Close();
     querySocket.Close();
     // Every stream is unbound before its context goes.
@@ -100,24 +102,20 @@ void CloudStreamingServer::OnListenSocketCallback(eSocketStatus status, void* co
 
 void CloudStreamingServer::AcceptConnection()
 {
-    CloudClientStreamingContext* context = AcquireContext();
     SOCKET accepted = accept(listenSocket.Handle(), nullptr, nullptr);
+    if (accepted == INVALID_SOCKET) return;
+    CloudClientStreamingContext* context = AcquireContext();
     if (!context) {
-        if (accepted != INVALID_SOCKET) closesocket(accepted);
+        closesocket(accepted);
         return;
     }
     {
         CriticalSectionLock guard(contextLock);
-        try {
-            activeContexts.push_back(context);
-        } catch (const std::bad_alloc&) {
-            freeContexts.push_back(context);  // cannot fail: the capacity is there from before
-            if (accepted != INVALID_SOCKET) closesocket(accepted);
-            return;
-        }
+        // Cannot fail: AcquireContext made room for every context in both lists.
+        activeContexts.push_back(context);
     }
-    if (accepted == INVALID_SOCKET || !context->Accept(accepted)) {
-        if (accepted != INVALID_SOCKET) closesocket(accepted);
+    if (!context->Accept(accepted)) {
+        closesocket(accepted);
         ReleaseContext(*context);
         context->Reset();
         return;
@@ -187,11 +185,8 @@ void CloudStreamingServer::ReleaseContext(CloudClientStreamingContext& context)
     // A context that ReleaseAll has taken already is deleted there.
     if (found == activeContexts.end()) return;
     activeContexts.erase(found);
-    try {
-        freeContexts.push_back(&context);
-    } catch (const std::bad_alloc&) {
-        delete &context;  // NOLINT: contexts are owned through these lists
-    }
+    // Cannot fail: AcquireContext made room for every context in both lists.
+    freeContexts.push_back(&context);
 }
 
 CloudClientStreamingContext* CloudStreamingServer::AcquireContext()

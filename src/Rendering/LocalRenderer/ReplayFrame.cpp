@@ -12,6 +12,7 @@
 #include "Utility/PropertyStore.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tevra::replay {
 
@@ -72,8 +73,12 @@ bool SetUpSwapChain(LocalRenderContext& context, Handle swapChain, const SwapCha
         ComPtr<ID3D11Texture2D> sharedTexture;
         if (!CreateTexture(context, shared, sharedTexture, L"shared texture")) return false;
         // A window whose own device cannot be made leaves the replay without a preview.
-        context.window =
-            CreateLocalRenderContextWindow(sharedTexture.Get(), context.backBufferDesc, context.UserId().Text());
+        try {
+            context.window =
+                CreateLocalRenderContextWindow(sharedTexture.Get(), context.backBufferDesc, context.UserId().Text());
+        } catch (const std::bad_alloc&) {
+            context.window.reset();
+        }
     }
     return true;
 }

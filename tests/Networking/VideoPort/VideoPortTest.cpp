@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,13 +130,13 @@ protected:
         ASSERT_TRUE(player.Connect(port));
         auto state = player.Receive();
         ASSERT_TRUE(state);
-        EXPECT_EQ(state->type, VideoFlowState);
-        EXPECT_EQ(state->payload, std::vector<uint8_t>{1});
+        EXPECT_EQ(state.type, VideoFlowState);
+        EXPECT_EQ(state.payload, std::vector<uint8_t>{1});
         ASSERT_TRUE(player.SendToken(token));
         auto info = player.ReceiveType(VideoRendererInfo);
         ASSERT_TRUE(info);
-        ASSERT_EQ(info->payload.size(), 8u);
-        EXPECT_EQ(GetU32(info->payload, 0), 0u);
+        ASSERT_EQ(info.payload.size(), 8u);
+        EXPECT_EQ(GetU32(info.payload, 0), 0u);
     }
 
     // The counters of the next count frames, acknowledging each one.
@@ -146,9 +147,9 @@ protected:
             auto frame = player.ReceiveType(VideoFrame, 10s);
             if (!frame) break;
             uint64_t counter = 0;
-            std::memcpy(&counter, frame->payload.data(), sizeof(counter));
+            std::memcpy(&counter, frame.payload.data(), sizeof(counter));
             counters.push_back(counter);
-            if (acknowledge) player.SendAcknowledge(uint32_t(frame->payload.size()));
+            if (acknowledge) player.SendAcknowledge(uint32_t(frame.payload.size()));
         }
         return counters;
     }
@@ -162,9 +163,9 @@ protected:
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             auto message = player.Receive(std::max(left, 1ms));
             if (!message) break;
-            if (message->type != VideoFrame) continue;
+            if (message.type != VideoFrame) continue;
             ++frames;
-            if (acknowledge) player.SendAcknowledge(uint32_t(message->payload.size()));
+            if (acknowledge) player.SendAcknowledge(uint32_t(message.payload.size()));
         }
         return frames;
     }
@@ -187,14 +188,23 @@ TEST_F(VideoPortTest, AdmitsTheTokenAndStreamsFramesInOrderWithPingsBothWays)
     // The server's ping carries its clock in seconds; the player's ping comes back unchanged.
     auto ping = player.ReceiveType(VideoPing, 3s);
     ASSERT_TRUE(ping);
-    EXPECT_EQ(ping->payload.size(), 8u);
-    EXPECT_GT(GetF64(ping->payload, 0), 0.0);
-    ASSERT_TRUE(player.Send(VideoPong, ping->payload));
+    EXPECT_EQ(ping.payload.size(), 8u);
+    EXPECT_GT(GetF64(ping.payload, 0), 0.0);
+    ASSERT_TRUE(player.Send(VideoPong, ping.payload));
     std::vector<uint8_t> stamp = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_TRUE(player.Send(VideoPing, stamp));
     auto pong = player.ReceiveType(VideoPong, 5s);
     ASSERT_TRUE(pong);
-    EXPECT_EQ(pong->payload, stamp);
+    EXPECT_EQ(pong.payload, stamp);
+
+    // The port takes IPv6 clients as well.
+    player.Close();
+    ASSERT_TRUE(WaitUntil([&] { return renderer.bound.load() == nullptr; }));
+    VideoPlayer ipv6;
+    ASSERT_TRUE(ipv6.ConnectIPv6(port));
+    ASSERT_TRUE(ipv6.SendToken(SessionToken));
+    ASSERT_TRUE(ipv6.ReceiveType(VideoRendererInfo));
+    EXPECT_EQ(ReceiveFrames(ipv6, 2).size(), 2u);
 }
 
 TEST_F(VideoPortTest, RefusalsCloseWithoutAFrameWhileTheBoundPlayerKeepsReceiving)
@@ -254,6 +264,30 @@ TEST_F(VideoPortTest, RefusalsCloseWithoutAFrameWhileTheBoundPlayerKeepsReceivin
     EXPECT_EQ(ReceiveFrames(next, 2).size(), 2u);
 }
 
+TEST_F(VideoPortTest, ConnectionsBeyondWhatTheSocketLayerWatchesAreClosedAndRecovered)
+{
+    StartServer();
+    // More idle connections at once than one wait of the socket layer can watch: the newest are closed.
+    constexpr int crowd = 80;
+    std::vector<std::unique_ptr<VideoPlayer>> players;
+    for (int i = 0; i < crowd; ++i) {
+        players.push_back(std::make_unique<VideoPlayer>());
+        ASSERT_TRUE(players.back()->Connect(port)) << i;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return renderer.releases.load() > 0; }));
+    EXPECT_LT(renderer.releases.load(), crowd);
+    // The first ones are served as ever.
+    std::vector<uint8_t> stamp(8, 3);
+    ASSERT_TRUE(players.front()->Send(VideoPing, stamp));
+    EXPECT_TRUE(players.front()->ReceiveType(VideoPong));
+    players.clear();
+    // Every one of them gave its place back.
+    ASSERT_TRUE(WaitUntil([&] { return renderer.releases.load() >= crowd; }, 20s)) << renderer.releases.load();
+    VideoPlayer player;
+    Admit(player, SessionToken);
+    EXPECT_EQ(ReceiveFrames(player, 2).size(), 2u);
+}
+
 TEST_F(VideoPortTest, ASecondTokenFromTheBoundPlayerEndsItsStream)
 {
     StartServer();
@@ -300,9 +334,9 @@ TEST_F(VideoPortTest, TheNextConnectionOfAReusedContextGetsNoFrameOfTheLastOne)
         ASSERT_TRUE(silent.Connect(port));
         auto first = silent.Receive();
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->type, VideoFlowState);
+        EXPECT_EQ(first.type, VideoFlowState);
         bool timedOut = false;
-        while (auto message = silent.Receive(300ms, &timedOut)) EXPECT_EQ(message->type, VideoPing);
+        while (auto message = silent.Receive(300ms, &timedOut)) EXPECT_EQ(message.type, VideoPing);
         EXPECT_TRUE(timedOut);
     }
 }
@@ -328,7 +362,7 @@ TEST_F(VideoPortTest, UnacknowledgedFramesSlowToTenASecondAndRecover)
     ASSERT_TRUE(player.Send(VideoToggleFlow));
     auto state = player.ReceiveType(VideoFlowState);
     ASSERT_TRUE(state);
-    EXPECT_EQ(state->payload, std::vector<uint8_t>{0});
+    EXPECT_EQ(state.payload, std::vector<uint8_t>{0});
     int free = CountFrames(player, 2000ms, false);
     EXPECT_GT(free, held * 2);
     EXPECT_EQ(CloudClientStreamingContext::MinInFlightLimit, 10000u);
@@ -344,20 +378,20 @@ TEST_F(VideoPortTest, MeasureValueGoesOnceDirectlyBeforeAFrame)
     std::vector<uint32_t> skipped;
     auto info = player.ReceiveType(VideoFrameInfo, 10s, &skipped);
     ASSERT_TRUE(info);
-    ASSERT_EQ(info->payload.size(), 88u);
-    EXPECT_EQ(GetU32(info->payload, 0), 0xC0FFEEu);
-    EXPECT_EQ(GetU32(info->payload, 4), 0u);
-    EXPECT_DOUBLE_EQ(GetF64(info->payload, 8), 16.5);
-    EXPECT_FLOAT_EQ(GetF32(info->payload, 84), 1.0f);
+    ASSERT_EQ(info.payload.size(), 88u);
+    EXPECT_EQ(GetU32(info.payload, 0), 0xC0FFEEu);
+    EXPECT_EQ(GetU32(info.payload, 4), 0u);
+    EXPECT_DOUBLE_EQ(GetF64(info.payload, 8), 16.5);
+    EXPECT_FLOAT_EQ(GetF32(info.payload, 84), 1.0f);
     auto next = player.Receive();
     ASSERT_TRUE(next);
-    EXPECT_EQ(next->type, VideoFrame);
-    player.SendAcknowledge(uint32_t(next->payload.size()));
+    EXPECT_EQ(next.type, VideoFrame);
+    player.SendAcknowledge(uint32_t(next.payload.size()));
     for (int i = 0; i < 10; ++i) {
         auto message = player.Receive();
         ASSERT_TRUE(message);
-        EXPECT_NE(message->type, VideoFrameInfo);
-        if (message->type == VideoFrame) player.SendAcknowledge(uint32_t(message->payload.size()));
+        EXPECT_NE(message.type, VideoFrameInfo);
+        if (message.type == VideoFrame) player.SendAcknowledge(uint32_t(message.payload.size()));
     }
 }
 
@@ -378,13 +412,13 @@ TEST_F(VideoPortTest, BandwidthTestSendsAboutSixMegabytesAndASecondRequestStalls
     for (;;) {
         auto message = player.Receive(5s);
         ASSERT_TRUE(message);
-        if (message->type == VideoTestEnd) break;
-        if (message->type == VideoTestStart) ++starts;
-        if (message->type == VideoPong) ++pongs;
-        if (message->type != VideoTestData) continue;
-        EXPECT_FALSE(message->payload.empty());
-        total += message->payload.size();
-        largest = std::max(largest, message->payload.size());
+        if (message.type == VideoTestEnd) break;
+        if (message.type == VideoTestStart) ++starts;
+        if (message.type == VideoPong) ++pongs;
+        if (message.type != VideoTestData) continue;
+        EXPECT_FALSE(message.payload.empty());
+        total += message.payload.size();
+        largest = std::max(largest, message.payload.size());
     }
     auto took = std::chrono::steady_clock::now() - began;
     EXPECT_EQ(starts, 0);
@@ -426,7 +460,7 @@ TEST_F(VideoPortTest, APlayerThatDoesNotReadIsDisconnectedAndTheNextOneStreams)
     auto state = next.Receive();
     ASSERT_TRUE(state);
     // A reused context keeps its flow-control setting.
-    EXPECT_EQ(state->type, VideoFlowState);
+    EXPECT_EQ(state.type, VideoFlowState);
     ASSERT_TRUE(next.SendToken(SessionToken));
     EXPECT_EQ(ReceiveFrames(next, 3).size(), 3u);
 }

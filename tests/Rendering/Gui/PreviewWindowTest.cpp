@@ -6,7 +6,7 @@
 #include "Rendering/Gui/DXGIHelper.h"
 #include "Rendering/Gui/GuiSurface.h"
 #include "Rendering/Gui/LocalRenderContextWindow.h"
-#include "Rendering/LocalRenderer/RenderStatistics.h"
+#include "Rendering/LocalRenderer/LocalRenderContext.h"
 #include "Support/ChildProcess.h"
 #include "Support/Scratch.h"
 #include "Utility/PropertyStore.h"
@@ -46,7 +46,7 @@ Pixel QuadrantAt(UINT x, UINT y)
 
 class Statistics : public OverlayStatisticsWriter {
 public:
-    void WriteStatistics(GuiSurface& surface) const override
+    void WriteStatistics(GuiSurface& surface) override
     {
         surface.Print(L"%S", "Frames per second: 60");
         surface.Print(L"Bit rate: %.1f Mbit/s", 12.5);
@@ -275,30 +275,14 @@ TEST(PreviewWindow, AFormatThatCannotBePresentedMakesNoWindow)
     EXPECT_EQ(FindWindowW(L"Render Target Window", L"Local Renderer - refused"), nullptr);
 }
 
-// The replay's statistics lines, one overlay line each, as the render context writes them.
-class StatisticsLines final : public OverlayStatisticsWriter {
-public:
-    explicit StatisticsLines(const RenderStatistics& statistics) : statistics(statistics) {}
-    void WriteStatistics(GuiSurface& shown) const override
-    {
-        struct SurfaceLines final : OverlayLines {
-            explicit SurfaceLines(GuiSurface& surface) : surface(surface) {}
-            void AddLine(const char* text) override { surface.Print(L"%S", text); }
-            GuiSurface& surface;
-        } lines(shown);
-        statistics.WriteOverlayText(lines);
-    }
-
-private:
-    const RenderStatistics& statistics;
-};
-
 TEST(PreviewWindow, TheLocalRenderersWindowShowsTheReplaysStatistics)
 {
     ReplacePropertyRoot(std::make_unique<json::Complex>());
     SetBoolProperty("Cloud.Local.DisplayStatistics", true);
     ReplayFrame replay;
     ASSERT_TRUE(replay.Make());
+    // The render context writes the statistics lines of its replay into the window's overlay.
+    LocalRenderContext renderContext;
     std::unique_ptr<LocalRenderContextWindow> preview =
         CreateLocalRenderContextWindow(replay.shared.Get(), replay.desc, "abc");
     ASSERT_TRUE(preview);
@@ -306,11 +290,9 @@ TEST(PreviewWindow, TheLocalRenderersWindowShowsTheReplaysStatistics)
     ASSERT_NE(window, nullptr);
     SetWindowPos(window, HWND_TOPMOST, Left, Top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 
-    const RenderStatistics statistics;
-    StatisticsLines lines(statistics);
     int red = 0, dark = 0;
     const std::vector<Pixel> pixels = UpdateUntil(
-        window, [&] { preview->Update(replay.context.Get(), replay.frame.Get(), &lines); },
+        window, [&] { preview->Update(replay.context.Get(), replay.frame.Get(), &renderContext); },
         [&](const std::vector<Pixel>& shown) {
             CountOverlay(shown, red, dark);
             return Near(shown[5 * Width + 5], QuadrantAt(5, 5)) && red > 100 && dark > 1000;

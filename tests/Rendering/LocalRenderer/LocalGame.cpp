@@ -1,8 +1,8 @@
 // A stand-in game for local mode: it draws one scene through Quorvel's device (whose commands the local renderer in
 // the same process replays), once directly and once through command lists recorded on another thread, and the same
-// scene on the system's own device, and compares what it reads back. It also
-// round-trips a staging texture and counts an occlusion query. It prints what it found and exits with 0 when all
-// agreed, else with the number of the check that failed. With the argument "stream" it only keeps presenting.
+// scene on the system's own device, and compares what it reads back. It also round-trips a staging texture and
+// counts an occlusion query. It prints what it found and exits with 0 when all agreed, else with the number of the
+// check that failed. With the argument "stream" it only keeps presenting.
 
 #include <windows.h>
 
@@ -69,13 +69,11 @@ struct Graphics {
     ComPtr<IDXGISwapChain> swapChain;
 };
 
-// Three frames of a textured, moving triangle over a clear colour, then the back buffer read back row by row.
-std::vector<uint8_t> DrawScene(Graphics& g, bool deferred)
+// The shaders of both scenes and the layout of their vertices: position and texture coordinate.
+void CreatePipeline(Graphics& g, ComPtr<ID3D11VertexShader>& vs, ComPtr<ID3D11PixelShader>& ps,
+                    ComPtr<ID3D11InputLayout>& layout)
 {
     ComPtr<ID3DBlob> vsCode = Compile("vs", "vs_4_0"), psCode = Compile("ps", "ps_4_0");
-    ComPtr<ID3D11VertexShader> vs;
-    ComPtr<ID3D11PixelShader> ps;
-    ComPtr<ID3D11InputLayout> layout;
     g.device->CreateVertexShader(vsCode->GetBufferPointer(), vsCode->GetBufferSize(), nullptr, &vs);
     g.device->CreatePixelShader(psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr, &ps);
     const D3D11_INPUT_ELEMENT_DESC elements[] = {
@@ -83,6 +81,15 @@ std::vector<uint8_t> DrawScene(Graphics& g, bool deferred)
         {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D11_INPUT_PER_VERTEX_DATA, 0},
     };
     g.device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), &layout);
+}
+
+// Three frames of a textured, moving triangle over a clear colour, then the back buffer read back row by row.
+std::vector<uint8_t> DrawScene(Graphics& g, bool deferred)
+{
+    ComPtr<ID3D11VertexShader> vs;
+    ComPtr<ID3D11PixelShader> ps;
+    ComPtr<ID3D11InputLayout> layout;
+    CreatePipeline(g, vs, ps, layout);
 
     // A 4 x 4 picture whose initial rows are 64 bytes apart, though each holds 16.
     std::vector<uint8_t> texels(64 * 4, 0xEE);
@@ -234,17 +241,10 @@ void RoundTrip(Graphics& g)
 // A 64 x 64 quad counts 4096 samples; the proxy answers S_FALSE until the renderer's result has come back.
 void Occlusion(Graphics& g)
 {
-    ComPtr<ID3DBlob> vsCode = Compile("vs", "vs_4_0"), psCode = Compile("ps", "ps_4_0");
     ComPtr<ID3D11VertexShader> vs;
     ComPtr<ID3D11PixelShader> ps;
     ComPtr<ID3D11InputLayout> layout;
-    g.device->CreateVertexShader(vsCode->GetBufferPointer(), vsCode->GetBufferSize(), nullptr, &vs);
-    g.device->CreatePixelShader(psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr, &ps);
-    const D3D11_INPUT_ELEMENT_DESC elements[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    };
-    g.device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), &layout);
+    CreatePipeline(g, vs, ps, layout);
     const float cover[12] = {-1, -1, 0, 0, -1, 3, 0, 0, 3, -1, 0, 0};  // one triangle over the whole viewport
     D3D11_BUFFER_DESC desc = {sizeof(cover), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
     D3D11_SUBRESOURCE_DATA data = {cover, 0, 0};

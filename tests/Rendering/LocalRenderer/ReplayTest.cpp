@@ -157,6 +157,21 @@ void WritePresent(ReplayLink& link, uint32_t frame)
     link.Flush(true);
 }
 
+// Copies one resource into another on the GPU and reads the copy back as the game would.
+bool CopyAndReadBack(ReplayLink& link, Handle source, Handle destination, tests::Reply& reply)
+{
+    CopyResourceRecord copy = {};
+    copy.srcResource = source;
+    copy.dstResource = destination;
+    link.Write(copy);
+    MapRecord map = {};
+    map.resource = destination;
+    map.mapType = D3D11_MAP_READ;
+    link.Write(map);
+    link.Flush();
+    return link.WaitForReply(destination, reply);
+}
+
 // Shaders, the colour constant buffer and a 2 x 1 picture whose initial data arrives ahead of it with the game's
 // wider pitch but packed rows.
 void WritePipeline(ReplayLink& link)
@@ -365,20 +380,8 @@ TEST_P(TextureReadBackTest, ComesBackInTheGamesPitches)
     unmap.mapType = D3D11_MAP_WRITE;
     unmap.length = unmap.count = c.gameBytes;
     link->Write(unmap, tests::AsBytes(game));
-    CopyResourceRecord copy = {};
-    copy.context = ContextHandle;
-    copy.srcResource = written;
-    copy.dstResource = copied;
-    link->Write(copy);
-    MapRecord map = {};
-    map.context = ContextHandle;
-    map.resource = copied;
-    map.mapType = D3D11_MAP_READ;
-    link->Write(map);
-    link->Flush();
-
     tests::Reply reply;
-    ASSERT_TRUE(link->WaitForReply(copied, reply));
+    ASSERT_TRUE(CopyAndReadBack(*link, written, copied, reply));
     EXPECT_EQ(reply.envelope.replyKey, 0u);
     EXPECT_EQ(reply.envelope.mode, 0u);
     EXPECT_EQ(reply.envelope.dataSize, c.gameBytes);
@@ -711,18 +714,8 @@ TEST_P(CastViewTest, ItsDrawingReachesTheResource)
         WriteTargets(*link, {plainView});
         break;
     }
-    CopyResourceRecord copy = {};
-    copy.srcResource = BackBufferHandle;
-    copy.dstResource = staging;
-    link->Write(copy);
-    MapRecord map = {};
-    map.resource = staging;
-    map.mapType = D3D11_MAP_READ;
-    link->Write(map);
-    link->Flush();
-
     tests::Reply reply;
-    ASSERT_TRUE(link->WaitForReply(staging, reply));
+    ASSERT_TRUE(CopyAndReadBack(*link, BackBufferHandle, staging, reply));
     ASSERT_EQ(reply.payload.size(), 64u * 256);
     // 0.5 written through an sRGB view is stored as 188.
     EXPECT_NEAR(static_cast<int>(reply.payload[33 * 256 + 33 * 4]), 188, 2);

@@ -44,14 +44,14 @@ uint8_t LinearToSrgb8(float linear)
     if (!(linear > 0.0f)) return 0;
     if (linear >= 1.0f) return 255;
     float encoded = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-    return uint8_t(encoded * 255.0f + 0.5f);
+    return uint8_t(std::lround(encoded * 255.0f));
 }
 
 uint8_t Unit8(float value)
 {
     if (!(value > 0.0f)) return 0;
     if (value >= 1.0f) return 255;
-    return uint8_t(value * 255.0f + 0.5f);
+    return uint8_t(std::lround(value * 255.0f));
 }
 
 }  // namespace

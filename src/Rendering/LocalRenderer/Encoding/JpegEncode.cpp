@@ -1,5 +1,6 @@
 #include "Rendering/LocalRenderer/Encoding/JpegEncode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -73,9 +74,13 @@ size_t EncodeJpeg(const uint8_t* pixels, uint32_t width, uint32_t height, size_t
     info.optimize_coding = FALSE;
     info.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&info, TRUE);
+    // Two macroblock rows at a time.
+    JSAMPROW rows[32];
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(info.next_scanline) * rowBytes);
-        jpeg_write_scanlines(&info, &row, 1);
+        JDIMENSION count = std::min<JDIMENSION>(32, info.image_height - info.next_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(pixels + size_t(info.next_scanline + i) * rowBytes);
+        jpeg_write_scanlines(&info, rows, count);
     }
     jpeg_finish_compress(&info);
     size_t written = capacity - destination.free_in_buffer;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <new>
 #include <utility>
 #include <vector>
@@ -25,6 +24,10 @@ LoggerHolder encoderLogger(L"LocalRenderer.FrameEncoder");
 
 // How long a stop waits for the workers before it leaves their state allocated.
 constexpr DWORD StopWaitMs = 5000;
+// More workers than this would only compete for the processors.
+constexpr int MaxWorkers = 64;
+// Pixel buffers kept for the next frames.
+constexpr size_t SpareBuffers = 8;
 
 struct FormatLayout {
     DXGI_FORMAT format;
@@ -51,12 +54,18 @@ constexpr FormatLayout FormatLayouts[] = {
     {DXGI_FORMAT_B4G4R4A4_UNORM, FramePixelLayout::B4G4R4A4},
 };
 
+enum class JobState : uint8_t { Queued, Encoding, Encoded, Dropped };
+
+// A frame from its submission to its hand-over. Jobs stay in submission order, so they leave in frame order.
 struct EncoderJob {
-    std::vector<uint8_t> bytes;  // RGBA pixels while queued, the JPEG file once encoded, empty when dropped
+    // RGBA pixels while queued, the JPEG file (its first `length` bytes) once encoded. Buffers keep their size, so
+    // that a reused one is not cleared again.
+    std::vector<uint8_t> bytes;
+    size_t length = 0;
     uint32_t width = 0;
     uint32_t height = 0;
-    uint64_t frameNumber = 0;
     double milliseconds = 0.0;
+    JobState state = JobState::Queued;
 };
 
 }  // namespace
@@ -73,20 +82,19 @@ struct LocalFrameEncoder::Shared {
     SRWLOCK lock = SRWLOCK_INIT;
     CONDITION_VARIABLE jobQueued = CONDITION_VARIABLE_INIT;
     CONDITION_VARIABLE slotFreed = CONDITION_VARIABLE_INIT;
-    // Under lock.
+    // Under lock. A deque keeps references to its jobs while others are added or removed at the ends, so a worker's
+    // job stays put while it encodes outside the lock.
     int freeSlots = 0;
     bool stopping = false;
     std::deque<EncoderJob> jobs;
-    // Encoded or dropped frames by number, waiting for every earlier one.
-    std::map<uint64_t, EncoderJob> finished;
     std::vector<std::vector<uint8_t>> spareBuffers;
     // Render context thread only.
     bool started = false;
-    uint64_t nextFrameNumber = 0;
-    uint64_t nextHandOver = 0;
     std::vector<HANDLE> workers;
 
     void Run();
+    // Under lock: the oldest job that no worker has taken, or null.
+    EncoderJob* NextQueued();
 };
 
 namespace {
@@ -101,46 +109,53 @@ DWORD WINAPI WorkerMain(void* parameter)
 
 }  // namespace
 
+EncoderJob* LocalFrameEncoder::Shared::NextQueued()
+{
+    for (EncoderJob& job : jobs) {
+        if (job.state == JobState::Queued) return &job;
+    }
+    return nullptr;
+}
+
 void LocalFrameEncoder::Shared::Run()
 {
-    std::vector<uint8_t> output;
+    std::vector<uint8_t> pixels, output;
     for (;;) {
-        EncoderJob job;
         AcquireSRWLockExclusive(&lock);
-        while (jobs.empty() && !stopping) SleepConditionVariableSRW(&jobQueued, &lock, INFINITE, 0);
+        EncoderJob* job = nullptr;
+        while (!stopping && !(job = NextQueued())) SleepConditionVariableSRW(&jobQueued, &lock, INFINITE, 0);
         if (stopping) {
             ReleaseSRWLockExclusive(&lock);
             return;
         }
-        job = std::move(jobs.front());
-        jobs.pop_front();
+        job->state = JobState::Encoding;
+        pixels.swap(job->bytes);
+        uint32_t width = job->width, height = job->height;
         ReleaseSRWLockExclusive(&lock);
 
         PerfTimer timer;
-        size_t length = 0;
+        // The raw size is the limit: a frame whose file would be larger is dropped, as is one without room.
+        bool room = true;
         try {
-            // The raw size is the limit: a frame whose file would be larger is dropped.
-            output.resize(job.bytes.size());
-            length = EncodeJpeg(job.bytes.data(), job.width, job.height, size_t(job.width) * 4, output.data(),
-                                output.size());
+            if (output.size() < pixels.size()) output.resize(pixels.size());
         } catch (const std::bad_alloc&) {
-            length = 0;
+            room = false;
         }
-        if (length > 0) {
-            output.resize(length);
-            job.bytes.swap(output);
-        } else {
-            job.bytes.clear();
-        }
-        job.milliseconds += timer.GetElapsedMs();
+        size_t length =
+            room ? EncodeJpeg(pixels.data(), width, height, size_t(width) * 4, output.data(), pixels.size()) : 0;
+        double milliseconds = timer.GetElapsedMs();
 
         AcquireSRWLockExclusive(&lock);
-        try {
-            uint64_t number = job.frameNumber;
-            finished.emplace(number, std::move(job));
-        } catch (const std::bad_alloc&) {
-            // The frame is lost; its number is skipped when the next frames are handed on.
+        if (length > 0) {
+            // The file goes to the job; the job's pixel buffer becomes the next output buffer.
+            job->bytes.swap(output);
+            job->length = length;
+            output.swap(pixels);
+            job->state = JobState::Encoded;
+        } else {
+            job->state = JobState::Dropped;
         }
+        job->milliseconds += milliseconds;
         ++freeSlots;
         ReleaseSRWLockExclusive(&lock);
         WakeAllConditionVariable(&slotFreed);
@@ -150,6 +165,7 @@ void LocalFrameEncoder::Shared::Run()
 LocalFrameEncoder::LocalFrameEncoder() : shared(new Shared)
 {
     shared->freeSlots = std::max(GetIntProperty("Cloud.Local.MaxEncodingFrames", 5), 1);
+    shared->spareBuffers.reserve(SpareBuffers);
 }
 
 LocalFrameEncoder::~LocalFrameEncoder()
@@ -160,6 +176,11 @@ LocalFrameEncoder::~LocalFrameEncoder()
 void LocalFrameEncoder::Stop()
 {
     if (!shared) return;
+    if (ProcessIsExiting()) {
+        // The workers are dead, and one may have died holding the lock: leave everything as it is.
+        shared = nullptr;
+        return;
+    }
     AcquireSRWLockExclusive(&shared->lock);
     shared->stopping = true;
     ReleaseSRWLockExclusive(&shared->lock);
@@ -171,7 +192,7 @@ void LocalFrameEncoder::Stop()
         // Threads killed at process exit count as ended.
         ended = WaitForSingleObject(worker, StopWaitMs) == WAIT_OBJECT_0 && ended;
     }
-    if (!ended || ProcessIsExiting()) {
+    if (!ended) {
         // A worker may still use the state (or have died holding its lock): leave it allocated.
         shared = nullptr;
         return;
@@ -186,14 +207,15 @@ void LocalFrameEncoder::Stop()
 void LocalFrameEncoder::StartWorkers()
 {
     shared->started = true;
-    int count = std::max(GetIntProperty("Cloud.Local.EncoderThreads", 1), 1);
+    int count = std::clamp(GetIntProperty("Cloud.Local.EncoderThreads", 1), 1, MaxWorkers);
     try {
-        for (int i = 0; i < count; ++i) {
-            HANDLE worker = CreateThread(nullptr, 0, WorkerMain, shared, 0, nullptr);
-            if (worker) shared->workers.push_back(worker);
-        }
+        shared->workers.reserve(size_t(count));
     } catch (const std::bad_alloc&) {
-        // The workers started so far do the work.
+        count = int(shared->workers.capacity());
+    }
+    for (int i = 0; i < count; ++i) {
+        HANDLE worker = CreateThread(nullptr, 0, WorkerMain, shared, 0, nullptr);
+        if (worker) shared->workers.push_back(worker);
     }
     if (shared->workers.empty()) TEVRA_LOG_ERROR(encoderLogger, L"No frame encoder thread could be started");
 }
@@ -209,37 +231,38 @@ void LocalFrameEncoder::WaitForFrameSlot()
 
 void LocalFrameEncoder::HandOverFinished(LocalFrameSink& sink)
 {
-    std::vector<EncoderJob> ready;
-    AcquireSRWLockExclusive(&shared->lock);
-    try {
-        auto next = shared->finished.begin();
-        while (next != shared->finished.end() && next->first == shared->nextHandOver) {
-            ready.push_back(std::move(next->second));
-            next = shared->finished.erase(next);
-            ++shared->nextHandOver;
+    // The oldest jobs, once finished, leave the queue one at a time; the sink is called outside the lock, so that a
+    // send to the player never holds up the workers.
+    for (;;) {
+        AcquireSRWLockExclusive(&shared->lock);
+        if (shared->jobs.empty() || shared->jobs.front().state == JobState::Queued ||
+            shared->jobs.front().state == JobState::Encoding) {
+            ReleaseSRWLockExclusive(&shared->lock);
+            return;
         }
-    } catch (const std::bad_alloc&) {
-    }
-    ReleaseSRWLockExclusive(&shared->lock);
+        EncoderJob job = std::move(shared->jobs.front());
+        shared->jobs.pop_front();
+        ReleaseSRWLockExclusive(&shared->lock);
 
-    for (EncoderJob& job : ready) {
-        if (job.bytes.empty()) continue;
-        EncodedFrame frame;
-        frame.width = job.width;
-        frame.height = job.height;
-        frame.bytes = job.bytes.data();
-        frame.byteCount = uint32_t(job.bytes.size());
-        sink.SubmitFrame(frame, job.milliseconds);
-    }
-
-    AcquireSRWLockExclusive(&shared->lock);
-    try {
-        for (EncoderJob& job : ready) {
-            if (job.bytes.capacity() && shared->spareBuffers.size() < 8)
-                shared->spareBuffers.push_back(std::move(job.bytes));
+        if (job.state == JobState::Encoded) {
+            EncodedFrame frame;
+            frame.width = job.width;
+            frame.height = job.height;
+            frame.bytes = job.bytes.data();
+            frame.byteCount = uint32_t(job.length);
+            sink.SubmitFrame(frame, job.milliseconds);
         }
-    } catch (const std::bad_alloc&) {
+        RecycleBuffer(std::move(job.bytes));
     }
+}
+
+void LocalFrameEncoder::RecycleBuffer(std::vector<uint8_t>&& buffer)
+{
+    if (buffer.capacity() == 0) return;
+    AcquireSRWLockExclusive(&shared->lock);
+    // Room for the spares is made when the encoder is built, so this never allocates.
+    if (shared->spareBuffers.size() < shared->spareBuffers.capacity())
+        shared->spareBuffers.push_back(std::move(buffer));
     ReleaseSRWLockExclusive(&shared->lock);
 }
 
@@ -257,68 +280,62 @@ void LocalFrameEncoder::Submit(LocalFrameSink& sink, const void* data, uint32_t 
     ReleaseSRWLockExclusive(&shared->lock);
 
     HandOverFinished(sink);
-    if (stopping || shared->workers.empty()) return;
-
-    auto giveSlotBack = [this] {
+    if (stopping) return;
+    if (!QueueFrame(data, rowPitch, size, format)) {
         AcquireSRWLockExclusive(&shared->lock);
         ++shared->freeSlots;
         ReleaseSRWLockExclusive(&shared->lock);
         WakeAllConditionVariable(&shared->slotFreed);
-    };
+    }
+}
+
+bool LocalFrameEncoder::QueueFrame(const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format)
+{
+    if (shared->workers.empty()) return false;
     FramePixelLayout layout = PixelLayoutOf(format);
-    // Frames are below 65536 pixels in each direction.
-    uint32_t width = size.width & 0xFFFF, height = size.height & 0xFFFF;
-    size_t sourceRow = size_t(width) * BytesPerPixel(layout);
     if (layout == FramePixelLayout::Unsupported) {
         if (!formatErrorLogged) {
             TEVRA_LOG_ERROR(encoderLogger, L"Frames of format %d cannot be streamed; they are dropped", int(format));
             formatErrorLogged = true;
         }
-        giveSlotBack();
-        return;
+        return false;
     }
-    if (!data || width == 0 || height == 0 || rowPitch < sourceRow) {
-        giveSlotBack();
-        return;
-    }
+    // Frames are below 65536 pixels in each direction.
+    uint32_t width = size.width & 0xFFFF, height = size.height & 0xFFFF;
+    if (!data || width == 0 || height == 0 || rowPitch < size_t(width) * BytesPerPixel(layout)) return false;
 
     PerfTimer timer;
-    EncoderJob job;
+    std::vector<uint8_t> pixels;
+    AcquireSRWLockExclusive(&shared->lock);
+    if (!shared->spareBuffers.empty()) {
+        pixels = std::move(shared->spareBuffers.back());
+        shared->spareBuffers.pop_back();
+    }
+    ReleaseSRWLockExclusive(&shared->lock);
     try {
-        AcquireSRWLockExclusive(&shared->lock);
-        if (!shared->spareBuffers.empty()) {
-            job.bytes = std::move(shared->spareBuffers.back());
-            shared->spareBuffers.pop_back();
-        }
-        ReleaseSRWLockExclusive(&shared->lock);
-        job.bytes.resize(size_t(width) * 4 * height);
+        pixels.resize(size_t(width) * 4 * height);
     } catch (const std::bad_alloc&) {
-        giveSlotBack();
-        return;
+        return false;
     }
     const auto* source = static_cast<const uint8_t*>(data);
     for (uint32_t y = 0; y < height; ++y)
-        ConvertPixelRow(layout, source + size_t(y) * rowPitch, job.bytes.data() + size_t(y) * width * 4, width);
+        ConvertPixelRow(layout, source + size_t(y) * rowPitch, pixels.data() + size_t(y) * width * 4, width);
+
+    EncoderJob job;
+    job.bytes = std::move(pixels);
     job.width = width;
     job.height = height;
-    job.frameNumber = shared->nextFrameNumber++;
     job.milliseconds = timer.GetElapsedMs();
-
     AcquireSRWLockExclusive(&shared->lock);
+    bool queued = true;
     try {
         shared->jobs.push_back(std::move(job));
     } catch (const std::bad_alloc&) {
-        // Recorded as dropped, so that later frames are not held for it.
-        ++shared->freeSlots;
-        EncoderJob dropped;
-        dropped.frameNumber = job.frameNumber;
-        try {
-            shared->finished.emplace(dropped.frameNumber, std::move(dropped));
-        } catch (const std::bad_alloc&) {
-        }
+        queued = false;
     }
     ReleaseSRWLockExclusive(&shared->lock);
-    WakeConditionVariable(&shared->jobQueued);
+    if (queued) WakeConditionVariable(&shared->jobQueued);
+    return queued;
 }
 
 }  // namespace tevra

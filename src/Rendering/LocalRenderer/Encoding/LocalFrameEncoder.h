@@ -14,6 +14,7 @@
 #include <dxgiformat.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace tevra {
 
@@ -44,8 +45,8 @@ public:
     LocalFrameEncoder(const LocalFrameEncoder&) = delete;
     LocalFrameEncoder& operator=(const LocalFrameEncoder&) = delete;
 
-    // A mapped staging texture: rowPitch bytes a row. The first call starts Cloud.Local.EncoderThreads workers (at
-    // least 1). A format that cannot be converted drops the frame, with one error logged.
+    // A mapped staging texture: rowPitch bytes a row. The first call starts Cloud.Local.EncoderThreads workers (1 to
+    // 64). A format that cannot be converted drops the frame, with one error logged.
     void Submit(LocalFrameSink& sink, const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
     // Waits until a frame slot is free, without taking it.
     void WaitForFrameSlot();
@@ -57,6 +58,9 @@ public:
 private:
     void StartWorkers();
     void HandOverFinished(LocalFrameSink& sink);
+    // Converts and queues one frame; false when nothing was queued.
+    bool QueueFrame(const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
+    void RecycleBuffer(std::vector<uint8_t>&& buffer);
 
     Shared* shared;
     bool formatErrorLogged = false;

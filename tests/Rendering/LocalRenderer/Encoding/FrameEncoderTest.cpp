@@ -24,7 +24,6 @@
 
 namespace {
 
-using tevra::FrameSize;
 using tevra::LocalFrameEncoder;
 
 struct Decoded {
@@ -251,6 +250,7 @@ TEST_F(FrameEncoderTest, FourWorkersHandFramesOnInFrameOrder)
     }
     ASSERT_TRUE(Collect(encoder, sink, frames));
     std::vector<uint32_t> received;
+    received.reserve(sink.frames.size());
     for (const Frame& frame : sink.frames) received.push_back(frame.width);
     EXPECT_EQ(received, widths);
 }
