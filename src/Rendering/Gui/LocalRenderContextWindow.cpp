@@ -56,7 +56,7 @@ LRESULT LocalRenderContextWindow::WindowProc(UINT message, WPARAM wParam, LPARAM
 }
 
 void LocalRenderContextWindow::Update(ID3D11DeviceContext* replayContext, ID3D11Texture2D* frame,
-                                      const OverlayStatisticsWriter* writer)
+                                      OverlayStatisticsWriter* writer)
 {
     PumpMessages();
     if (!IsReady()) return;

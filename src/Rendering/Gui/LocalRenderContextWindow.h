@@ -14,7 +14,7 @@ class GuiSurface;
 // Writes the current statistics lines into the overlay (GuiSurface::Print, one line each).
 class OverlayStatisticsWriter {
 public:
-    virtual void WriteStatistics(GuiSurface& surface) const = 0;
+    virtual void WriteStatistics(GuiSurface& surface) = 0;
 
 protected:
     ~OverlayStatisticsWriter() = default;
@@ -33,7 +33,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // After each presented frame: messages, the frame copied from the replay device, the overlay, Present.
-    void Update(ID3D11DeviceContext* replayContext, ID3D11Texture2D* frame, const OverlayStatisticsWriter* writer);
+    void Update(ID3D11DeviceContext* replayContext, ID3D11Texture2D* frame, OverlayStatisticsWriter* writer);
     // "Local Renderer - <user id>", or "<Invalid>" for an id not 3 to 255 characters long.
     void UpdateTitle(const char* userId);
 
