@@ -48,7 +48,9 @@ Played Play(const std::filesystem::path& folder, int delayMs, int playMs, bool c
     options.properties = R"({"Cloud":{"Audio":{"Enable":true}}})";
     options.arguments = {(tests::BinDir() / L"GamePortProbe.dll").wstring(), eventName, std::to_wstring(delayMs),
                          std::to_wstring(playMs)};
-    options.timeout = std::chrono::milliseconds(delayMs + playMs + 30000);
+    // A game that should end at the player's close is given far less than its playing time, so that one that does
+    // not end fails with its output instead of running into the test's own time limit.
+    options.timeout = std::chrono::milliseconds(closeEarly ? delayMs + 20000 : delayMs + playMs + 30000);
     tests::LiveChild child(options);
 
     Played played;
