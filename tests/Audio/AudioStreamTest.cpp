@@ -28,7 +28,10 @@ struct Played {
     std::vector<peers::OggPage> pages;
     Bytes ogg;
     tests::ChildResult result;
-    std::chrono::milliseconds endAfterDone{-1};   // from "done" to the process's end
+    bool sawDone = false;
+    // From the moment the test saw "done" to the process's end; the process may end before the test thread wakes,
+    // so this can be slightly negative.
+    std::chrono::milliseconds endAfterDone{0};
     std::chrono::milliseconds endAfterClose{-1};  // from the player's close to the process's end
 };
 
@@ -45,7 +48,9 @@ Played Play(const std::filesystem::path& folder, int delayMs, int playMs, bool c
     options.properties = R"({"Cloud":{"Audio":{"Enable":true}}})";
     options.arguments = {(tests::BinDir() / L"GamePortProbe.dll").wstring(), eventName, std::to_wstring(delayMs),
                          std::to_wstring(playMs)};
-    options.timeout = std::chrono::milliseconds(delayMs + playMs + 30000);
+    // A game that should end at the player's close is given far less than its playing time, so that one that does
+    // not end fails with its output instead of running into the test's own time limit.
+    options.timeout = std::chrono::milliseconds(closeEarly ? delayMs + 20000 : delayMs + playMs + 30000);
     tests::LiveChild child(options);
 
     Played played;
@@ -63,8 +68,9 @@ Played Play(const std::filesystem::path& folder, int delayMs, int playMs, bool c
             peers::SplitOggPages(record->body.data(), record->body.size(), played.pages) && played.recordsAreWholePages;
         played.ogg.insert(played.ogg.end(), record->body.begin(), record->body.end());
         if (closeEarly) {
-            player.Close();
+            // Stamped first: the game may end before Close returns to this thread.
             closedAt = std::chrono::steady_clock::now();
+            player.Close();
             break;
         }
     }
@@ -73,6 +79,7 @@ Played Play(const std::filesystem::path& folder, int delayMs, int playMs, bool c
     auto doneAt = std::chrono::steady_clock::now();
     played.result = child.Wait();
     auto endedAt = child.EndedAt();
+    played.sawDone = done.has_value();
     if (done) played.endAfterDone = std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - doneAt);
     if (closeEarly && played.audioRecords)
         played.endAfterClose = std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - closedAt);
@@ -204,7 +211,7 @@ TEST(AudioStream, TwoRenderClientsArriveEachOnItsOwnSide)
     Played played = Play(tests::ScratchDir(), 0, 3000, false);
     ExpectTones(played);
     EXPECT_EQ(played.result.exitCode, 0u) << played.result.debugOutput;
-    EXPECT_GE(played.endAfterDone.count(), 0);
+    EXPECT_TRUE(played.sawDone);
     EXPECT_LT(played.endAfterDone.count(), 2000);
 }
 
@@ -225,7 +232,7 @@ TEST(AudioStream, ClosingThePlayerDuringPlaybackEndsTheGame)
         std::filesystem::create_directories(folder / std::to_string(run));
         Played played = Play(folder / std::to_string(run), 0, 20000, true);
         ASSERT_GT(played.audioRecords, 0u);
-        EXPECT_EQ(played.result.exitCode, 0xFFFFFFFFu);
+        EXPECT_EQ(played.result.exitCode, 0xFFFFFFFFu) << played.result.debugOutput;
         EXPECT_NE(played.result.debugOutput.find("Terminate : Connection to client closed"), std::string::npos);
         EXPECT_GE(played.endAfterClose.count(), 0);
         EXPECT_LT(played.endAfterClose.count(), 2000);
