@@ -1,10 +1,13 @@
 #include "Quorvel/CommandStreamWiring.h"
 
+#include "Audio/GamePortServer.h"
+#include "Input/GameWindow.h"
 #include "Networking/ClientSession/ClientSessionSeams.h"
 #include "Networking/Launcher/LauncherClient.h"
 #include "Networking/Launcher/PropertyObserver.h"
 #include "Networking/Transport/MessageMemory.h"
 #include "Rendering/CommandBuffer/CommandBufferPool.h"
+#include "Rendering/DXGI/DXGISwapChainProxy.h"
 #include "Rendering/ProxyObjects/DeliverProxyReply.h"
 
 namespace tevra {
@@ -44,6 +47,11 @@ void UnwatchLauncherProperties(PropertyChangedFunction)
     RemovePropertyObserver(&SessionObserver);
 }
 
+uint32_t TakePendingMeasure()
+{
+    return GamePortServer::Instance().TakePendingMeasure();
+}
+
 }  // namespace
 
 void WireCommandStream()
@@ -55,6 +63,8 @@ void WireCommandStream()
     seams.watchLauncherProperties = WatchLauncherProperties;
     seams.unwatchLauncherProperties = UnwatchLauncherProperties;
     SetClientSessionSeams(seams);
+    // The first swap chain's window receives the player's input; Present forwards the player's measure value.
+    ConnectSwapChains({SubclassGameWindow, TakePendingMeasure});
 }
 
 }  // namespace tevra
