@@ -8,6 +8,7 @@
 #include "Networking/Transport/MessageMemory.h"
 #include "Rendering/CommandBuffer/CommandBufferPool.h"
 #include "Rendering/DXGI/DXGISwapChainProxy.h"
+#include "Rendering/LocalRenderer/LocalRenderer.h"
 #include "Rendering/ProxyObjects/DeliverProxyReply.h"
 
 namespace tevra {
@@ -47,6 +48,14 @@ void UnwatchLauncherProperties(PropertyChangedFunction)
     RemovePropertyObserver(&SessionObserver);
 }
 
+// The local renderer of local mode, made on the game's first command and never destroyed: its threads run until the
+// process ends, and at detach the game's session, logging and properties are gone before any static destructor.
+CloudSessionLayer::EventListener* CreateLocalRenderer()
+{
+    static LocalRenderer* const renderer = new LocalRenderer();
+    return renderer;
+}
+
 uint32_t TakePendingMeasure()
 {
     return GamePortServer::Instance().TakePendingMeasure();
@@ -57,9 +66,9 @@ uint32_t TakePendingMeasure()
 void WireCommandStream()
 {
     CloudTransportLayer::SetMessageAllocator({AllocateFromPool, FreeToPool});
-    // The local renderer plugs in here when it arrives.
     ClientSessionSeams seams;
     seams.deliverProxyReply = DeliverProxyReply;
+    seams.createLocalRenderer = CreateLocalRenderer;
     seams.watchLauncherProperties = WatchLauncherProperties;
     seams.unwatchLauncherProperties = UnwatchLauncherProperties;
     SetClientSessionSeams(seams);
