@@ -1,0 +1,631 @@
+// A stand-in game for the whole road of a frame in local mode: its calls go through Quorvel's proxies and the
+// command stream to the local renderer in the same process, and what comes back is judged against the system's own
+// device or against the game's own immediate calls. The first argument names the scenario; the game prints what it
+// found and exits with 0 when all agreed, else with the number of the check that failed.
+
+#include <windows.h>
+
+#include <d3d11.h>
+#include <d3dcompiler.h>
+#include <wrl/client.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr UINT Size = 256;
+
+constexpr char Source[] = R"(
+Texture2D picture : register(t0);
+Texture2D<float> shadowMap : register(t1);
+SamplerState pointSampler : register(s0);
+struct Vertex { float4 position : SV_Position; float2 uv : TEXCOORD0; };
+Vertex vs(float2 position : POSITION, float2 uv : TEXCOORD0)
+{
+    Vertex v;
+    v.position = float4(position, 0, 1);
+    v.uv = uv;
+    return v;
+}
+float4 vsDepth(float2 position : POSITION, float2 uv : TEXCOORD0) : SV_Position
+{
+    return float4(position, 0.5, 1);
+}
+float4 ps(Vertex v) : SV_Target
+{
+    float4 colour = picture.Sample(pointSampler, v.uv);
+    float depth = shadowMap.Load(int3(v.position.xy, 0));
+    return depth < 1 ? float4(colour.rgb * 0.5, 1) : colour;
+}
+RWBuffer<uint> counts : register(u0);
+[numthreads(64, 1, 1)] void cs(uint3 id : SV_DispatchThreadID) { counts[id.x] = counts[id.x] + 1; }
+)";
+
+void Print(const char* format, ...)
+{
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    OutputDebugStringA(line);
+}
+
+[[noreturn]] void Fail(int check, const char* what, HRESULT result = S_OK)
+{
+    Print("FrameGame: check %d failed: %s (0x%08lx)\n", check, what, static_cast<unsigned long>(result));
+    ExitProcess(check);
+}
+
+void Check(int check, HRESULT result, const char* what)
+{
+    if (FAILED(result)) Fail(check, what, result);
+}
+
+ComPtr<ID3DBlob> Compile(const char* entry, const char* target)
+{
+    ComPtr<ID3DBlob> code, errors;
+    HRESULT result =
+        D3DCompile(Source, sizeof(Source) - 1, "game", nullptr, nullptr, entry, target, 0, 0, &code, &errors);
+    if (FAILED(result)) {
+        if (errors) Print("FrameGame: %s\n", static_cast<const char*>(errors->GetBufferPointer()));
+        Fail(1, "compiling the shaders", result);
+    }
+    return code;
+}
+
+struct Graphics {
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> context;
+    ComPtr<IDXGISwapChain> swapChain;
+    ComPtr<ID3D11Texture2D> backBuffer;
+    ComPtr<ID3D11RenderTargetView> target;
+};
+
+Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window)
+{
+    DXGI_SWAP_CHAIN_DESC desc = {};
+    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM};
+    desc.SampleDesc = {1, 0};
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 1;
+    desc.OutputWindow = window;
+    desc.Windowed = TRUE;
+    Graphics g;
+    Check(1,
+          create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &g.swapChain,
+                 &g.device, nullptr, &g.context),
+          "creating the device");
+    Check(1, g.swapChain->GetBuffer(0, IID_PPV_ARGS(&g.backBuffer)), "taking the back buffer");
+    Check(1, g.device->CreateRenderTargetView(g.backBuffer.Get(), nullptr, &g.target), "creating the target view");
+    return g;
+}
+
+// The texture's bytes, row after row without padding, read through a staging copy.
+std::vector<uint8_t> ReadBack(Graphics& g, ID3D11Texture2D* texture)
+{
+    D3D11_TEXTURE2D_DESC desc;
+    texture->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    ComPtr<ID3D11Texture2D> staging;
+    Check(2, g.device->CreateTexture2D(&desc, nullptr, &staging), "creating the read-back texture");
+    g.context->CopyResource(staging.Get(), texture);
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    Check(2, g.context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped), "reading back");
+    std::vector<uint8_t> pixels(size_t(desc.Width) * desc.Height * 4);
+    for (UINT y = 0; y < desc.Height; ++y) {
+        std::memcpy(&pixels[size_t(y) * desc.Width * 4],
+                    static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, desc.Width * 4);
+    }
+    g.context->Unmap(staging.Get(), 0);
+    return pixels;
+}
+
+// Everything one frame of the scene needs: a picture whose initial rows are padded, a vertex buffer that the game
+// rewrites each frame, and a shadow map that is first a depth target and then a shader input.
+struct Scene {
+    ComPtr<ID3D11VertexShader> vs, vsDepth;
+    ComPtr<ID3D11PixelShader> ps;
+    ComPtr<ID3D11InputLayout> layout;
+    ComPtr<ID3D11ShaderResourceView> picture, shadow;
+    ComPtr<ID3D11DepthStencilView> shadowTarget;
+    ComPtr<ID3D11SamplerState> sampler;
+    ComPtr<ID3D11RasterizerState> bothSides;
+    ComPtr<ID3D11Buffer> vertices, occluder;
+};
+
+Scene CreateScene(ID3D11Device* device)
+{
+    Scene s;
+    ComPtr<ID3DBlob> vsCode = Compile("vs", "vs_4_0"), depthCode = Compile("vsDepth", "vs_4_0"),
+                     psCode = Compile("ps", "ps_4_0");
+    Check(2, device->CreateVertexShader(vsCode->GetBufferPointer(), vsCode->GetBufferSize(), nullptr, &s.vs), "vs");
+    Check(2, device->CreateVertexShader(depthCode->GetBufferPointer(), depthCode->GetBufferSize(), nullptr, &s.vsDepth),
+          "depth vs");
+    Check(2, device->CreatePixelShader(psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr, &s.ps), "ps");
+    const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    Check(2, device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), &s.layout),
+          "layout");
+
+    // A 4 x 4 picture whose initial rows are 64 bytes apart, though each holds 16; the padding must not be drawn.
+    std::vector<uint8_t> texels(64 * 4, 0xEE);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* t = &texels[y * 64 + x * 4];
+            t[0] = uint8_t(60 * x);
+            t[1] = uint8_t(60 * y);
+            t[2] = uint8_t(255 - 30 * (x + y));
+            t[3] = 255;
+        }
+    }
+    D3D11_TEXTURE2D_DESC pictureDesc = {
+        4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    D3D11_SUBRESOURCE_DATA pictureData = {texels.data(), 64, 0};
+    ComPtr<ID3D11Texture2D> picture;
+    Check(2, device->CreateTexture2D(&pictureDesc, &pictureData, &picture), "picture");
+    Check(2, device->CreateShaderResourceView(picture.Get(), nullptr, &s.picture), "picture view");
+
+    D3D11_TEXTURE2D_DESC shadowDesc = {Size,
+                                       Size,
+                                       1,
+                                       1,
+                                       DXGI_FORMAT_R32_TYPELESS,
+                                       {1, 0},
+                                       D3D11_USAGE_DEFAULT,
+                                       D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE,
+                                       0,
+                                       0};
+    ComPtr<ID3D11Texture2D> shadow;
+    Check(2, device->CreateTexture2D(&shadowDesc, nullptr, &shadow), "shadow map");
+    D3D11_DEPTH_STENCIL_VIEW_DESC targetDesc = {};
+    targetDesc.Format = DXGI_FORMAT_D32_FLOAT;
+    targetDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+    Check(2, device->CreateDepthStencilView(shadow.Get(), &targetDesc, &s.shadowTarget), "shadow target");
+    D3D11_SHADER_RESOURCE_VIEW_DESC inputDesc = {};
+    inputDesc.Format = DXGI_FORMAT_R32_FLOAT;
+    inputDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+    inputDesc.Texture2D.MipLevels = 1;
+    Check(2, device->CreateShaderResourceView(shadow.Get(), &inputDesc, &s.shadow), "shadow input");
+
+    D3D11_SAMPLER_DESC samplerDesc = {D3D11_FILTER_MIN_MAG_MIP_POINT,
+                                      D3D11_TEXTURE_ADDRESS_CLAMP,
+                                      D3D11_TEXTURE_ADDRESS_CLAMP,
+                                      D3D11_TEXTURE_ADDRESS_CLAMP,
+                                      0,
+                                      1,
+                                      D3D11_COMPARISON_NEVER,
+                                      {0, 0, 0, 0},
+                                      0,
+                                      D3D11_FLOAT32_MAX};
+    Check(2, device->CreateSamplerState(&samplerDesc, &s.sampler), "sampler");
+    D3D11_RASTERIZER_DESC rasterizerDesc = {
+        D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
+    Check(2, device->CreateRasterizerState(&rasterizerDesc, &s.bothSides), "rasterizer state");
+
+    D3D11_BUFFER_DESC vertexDesc = {3 * 16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0,
+                                    0};
+    Check(2, device->CreateBuffer(&vertexDesc, nullptr, &s.vertices), "vertex buffer");
+    const float quad[24] = {-0.5f, -0.5f, 0, 0, -0.5f, 0.2f, 0, 0, 0.3f, 0.2f,  0, 0,
+                            -0.5f, -0.5f, 0, 0, 0.3f,  0.2f, 0, 0, 0.3f, -0.5f, 0, 0};
+    D3D11_BUFFER_DESC quadDesc = {sizeof(quad), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_SUBRESOURCE_DATA quadData = {quad, 0, 0};
+    Check(2, device->CreateBuffer(&quadDesc, &quadData, &s.occluder), "occluder");
+    return s;
+}
+
+// One frame: the occluder into the shadow map, then the moving triangle, darkened where the map holds the occluder.
+// The shadow map's input view stays bound across frames, so that each depth pass takes it away from the pixel
+// shader and the next colour pass must bind it again.
+void DrawFrame(ID3D11DeviceContext* context, Scene& s, ID3D11RenderTargetView* target, int frame)
+{
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    Check(2, context->Map(s.vertices.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "mapping the vertices");
+    float shift = 0.1f * float(frame);
+    const float data[12] = {-0.9f + shift, -0.9f, 0, 1, 0.0f + shift, 0.9f, 0.5f, 0, 0.9f, -0.9f + shift, 1, 1};
+    std::memcpy(mapped.pData, data, sizeof(data));
+    context->Unmap(s.vertices.Get(), 0);
+
+    D3D11_VIEWPORT viewport = {0, 0, Size, Size, 0, 1};
+    UINT stride = 16, offset = 0;
+    context->ClearDepthStencilView(s.shadowTarget.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+    context->OMSetRenderTargets(0, nullptr, s.shadowTarget.Get());
+    context->RSSetViewports(1, &viewport);
+    context->RSSetState(s.bothSides.Get());
+    context->IASetInputLayout(s.layout.Get());
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->IASetVertexBuffers(0, 1, s.occluder.GetAddressOf(), &stride, &offset);
+    context->VSSetShader(s.vsDepth.Get(), nullptr, 0);
+    context->PSSetShader(nullptr, nullptr, 0);
+    context->Draw(6, 0);
+
+    const float clear[4] = {0.2f, 0.3f, 0.4f, 1.0f};
+    context->OMSetRenderTargets(1, &target, nullptr);
+    context->ClearRenderTargetView(target, clear);
+    context->IASetVertexBuffers(0, 1, s.vertices.GetAddressOf(), &stride, &offset);
+    context->VSSetShader(s.vs.Get(), nullptr, 0);
+    context->PSSetShader(s.ps.Get(), nullptr, 0);
+    ID3D11ShaderResourceView* inputs[2] = {s.picture.Get(), s.shadow.Get()};
+    context->PSSetShaderResources(0, 2, inputs);
+    context->PSSetSamplers(0, 1, s.sampler.GetAddressOf());
+    context->Draw(3, 0);
+}
+
+std::vector<uint8_t> DrawScene(Graphics& g)
+{
+    Scene scene = CreateScene(g.device.Get());
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawFrame(g.context.Get(), scene, g.target.Get(), frame);
+        if (frame < 2) Check(2, g.swapChain->Present(0, 0), "presenting");
+    }
+    std::vector<uint8_t> pixels = ReadBack(g, g.backBuffer.Get());
+    g.swapChain->Present(0, 0);
+    return pixels;
+}
+
+size_t Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size()) return a.size() + b.size();
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ;
+}
+
+// The three kinds of pixel the scene must hold: the clear colour (in the top left corner), the lit triangle (every
+// texel has a channel above 128) and its shadowed part (every channel halved).
+bool HoldsTheScene(const std::vector<uint8_t>& pixels)
+{
+    bool clear = false, shadowed = false, lit = false;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const uint8_t* p = &pixels[i];
+        if (std::memcmp(p, pixels.data(), 4) == 0) {
+            clear = true;
+        } else if (p[0] <= 128 && p[1] <= 128 && p[2] <= 128) {
+            shadowed = true;
+        } else {
+            lit = true;
+        }
+    }
+    return clear && shadowed && lit;
+}
+
+int ScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics proxy = CreateGraphics(createProxy, window);
+    std::vector<uint8_t> replayed = DrawScene(proxy);
+    Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
+    std::vector<uint8_t> direct = DrawScene(system);
+    if (!HoldsTheScene(direct)) Fail(3, "the system device drew no shadowed triangle");
+    size_t differ = Differences(replayed, direct);
+    Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
+    if (differ != 0) Fail(3, "the frames differ");
+    Print("FrameGame: scene equal\n");
+    return 0;
+}
+
+// The bytes a round trip writes: different in every byte of a row, every row and every slice.
+uint8_t Pattern(UINT x, UINT y, UINT z, UINT salt)
+{
+    return uint8_t(x * 3 + y * 7 + z * 31 + salt * 101);
+}
+
+void Fill(const D3D11_MAPPED_SUBRESOURCE& mapped, UINT rowBytes, UINT rows, UINT slices, UINT salt)
+{
+    for (UINT z = 0; z < slices; ++z) {
+        for (UINT y = 0; y < rows; ++y) {
+            uint8_t* row =
+                static_cast<uint8_t*>(mapped.pData) + size_t(z) * mapped.DepthPitch + size_t(y) * mapped.RowPitch;
+            for (UINT x = 0; x < rowBytes; ++x) row[x] = Pattern(x, y, z, salt);
+        }
+    }
+}
+
+bool Holds(const D3D11_MAPPED_SUBRESOURCE& mapped, UINT rowBytes, UINT rows, UINT slices, UINT salt)
+{
+    for (UINT z = 0; z < slices; ++z) {
+        for (UINT y = 0; y < rows; ++y) {
+            const uint8_t* row =
+                static_cast<const uint8_t*>(mapped.pData) + size_t(z) * mapped.DepthPitch + size_t(y) * mapped.RowPitch;
+            for (UINT x = 0; x < rowBytes; ++x) {
+                if (row[x] != Pattern(x, y, z, salt)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr UINT ReadWrite = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
+
+// A 100 x 100 staging texture maps with the game's pitches and keeps its bytes through a GPU copy.
+void PitchedTexture(Graphics& g)
+{
+    D3D11_TEXTURE2D_DESC desc = {100, 100,       1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_STAGING,
+                                 0,   ReadWrite, 0};
+    ComPtr<ID3D11Texture2D> written, copied;
+    Check(4, g.device->CreateTexture2D(&desc, nullptr, &written), "creating the texture");
+    Check(4, g.device->CreateTexture2D(&desc, nullptr, &copied), "creating the copy");
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    Check(4, g.context->Map(written.Get(), 0, D3D11_MAP_WRITE, 0, &mapped), "mapping for writing");
+    Print("FrameGame: 100 x 100 maps with %u and %u\n", mapped.RowPitch, mapped.DepthPitch);
+    if (mapped.RowPitch != 512 || mapped.DepthPitch != 51200) Fail(4, "the game's pitches");
+    Fill(mapped, 400, 100, 1, 0);
+    g.context->Unmap(written.Get(), 0);
+    g.context->CopyResource(copied.Get(), written.Get());
+    Check(4, g.context->Map(copied.Get(), 0, D3D11_MAP_READ, 0, &mapped), "mapping for reading");
+    bool equal = Holds(mapped, 400, 100, 1, 0);
+    g.context->Unmap(copied.Get(), 0);
+    if (!equal) Fail(4, "the 2D bytes read back");
+}
+
+// Both levels of a 64 x 64 texture are mapped at the same time, for writing and again for reading.
+void TwoLevels(Graphics& g)
+{
+    D3D11_TEXTURE2D_DESC desc = {64, 64,        2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_STAGING,
+                                 0,  ReadWrite, 0};
+    ComPtr<ID3D11Texture2D> written, copied;
+    Check(5, g.device->CreateTexture2D(&desc, nullptr, &written), "creating the texture");
+    Check(5, g.device->CreateTexture2D(&desc, nullptr, &copied), "creating the copy");
+    std::array<D3D11_MAPPED_SUBRESOURCE, 2> mapped;
+    for (UINT level = 0; level < 2; ++level) {
+        Check(5, g.context->Map(written.Get(), level, D3D11_MAP_WRITE, 0, &mapped[level]), "mapping for writing");
+    }
+    for (UINT level = 0; level < 2; ++level) Fill(mapped[level], (64 >> level) * 4, 64 >> level, 1, level + 1);
+    g.context->Unmap(written.Get(), 1);
+    g.context->Unmap(written.Get(), 0);
+    g.context->CopyResource(copied.Get(), written.Get());
+    for (UINT level = 0; level < 2; ++level) {
+        Check(5, g.context->Map(copied.Get(), level, D3D11_MAP_READ, 0, &mapped[level]), "mapping for reading");
+    }
+    bool equal = true;
+    for (UINT level = 0; level < 2; ++level)
+        equal = equal && Holds(mapped[level], (64 >> level) * 4, 64 >> level, 1, level + 1);
+    g.context->Unmap(copied.Get(), 0);
+    g.context->Unmap(copied.Get(), 1);
+    if (!equal) Fail(5, "the levels read back");
+}
+
+// A 3D texture keeps every slice, at whatever pitches the proxy hands out. (A volume takes one kind of CPU access.)
+void Volume(Graphics& g)
+{
+    D3D11_TEXTURE3D_DESC desc = {
+        20, 10, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_WRITE, 0};
+    ComPtr<ID3D11Texture3D> written, copied;
+    Check(6, g.device->CreateTexture3D(&desc, nullptr, &written), "creating the volume");
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    Check(6, g.device->CreateTexture3D(&desc, nullptr, &copied), "creating the copy");
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    Check(6, g.context->Map(written.Get(), 0, D3D11_MAP_WRITE, 0, &mapped), "mapping for writing");
+    if (mapped.RowPitch < 80 || mapped.DepthPitch < mapped.RowPitch * 10) Fail(6, "the volume's pitches");
+    Fill(mapped, 80, 10, 4, 3);
+    g.context->Unmap(written.Get(), 0);
+    g.context->CopyResource(copied.Get(), written.Get());
+    Check(6, g.context->Map(copied.Get(), 0, D3D11_MAP_READ, 0, &mapped), "mapping for reading");
+    bool equal = Holds(mapped, 80, 10, 4, 3);
+    g.context->Unmap(copied.Get(), 0);
+    if (!equal) Fail(6, "the slices read back");
+}
+
+std::vector<uint32_t> ReadBuffer(Graphics& g, ID3D11Buffer* buffer)
+{
+    D3D11_BUFFER_DESC desc;
+    buffer->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ComPtr<ID3D11Buffer> staging;
+    Check(7, g.device->CreateBuffer(&desc, nullptr, &staging), "creating the read-back buffer");
+    g.context->CopyResource(staging.Get(), buffer);
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    Check(7, g.context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped), "reading the buffer");
+    std::vector<uint32_t> values(desc.ByteWidth / 4);
+    std::memcpy(values.data(), mapped.pData, desc.ByteWidth);
+    g.context->Unmap(staging.Get(), 0);
+    return values;
+}
+
+// A buffer that a compute shader counts up is reset by the game before each pass with the same bytes; each reset
+// must reach the GPU although the bytes equal the last ones the game wrote. A buffer whose initial data the game
+// then partly and wholly overwrites ends with the last write.
+void GpuWrittenBuffer(Graphics& g)
+{
+    constexpr UINT count = 64;
+    ComPtr<ID3DBlob> csCode = Compile("cs", "cs_5_0");
+    ComPtr<ID3D11ComputeShader> cs;
+    Check(7, g.device->CreateComputeShader(csCode->GetBufferPointer(), csCode->GetBufferSize(), nullptr, &cs), "cs");
+    D3D11_BUFFER_DESC desc = {count * 4, D3D11_USAGE_DEFAULT, D3D11_BIND_UNORDERED_ACCESS, 0, 0, 0};
+    ComPtr<ID3D11Buffer> counts;
+    Check(7, g.device->CreateBuffer(&desc, nullptr, &counts), "creating the counts");
+    D3D11_UNORDERED_ACCESS_VIEW_DESC viewDesc = {};
+    viewDesc.Format = DXGI_FORMAT_R32_UINT;
+    viewDesc.ViewDimension = D3D11_UAV_DIMENSION_BUFFER;
+    viewDesc.Buffer.NumElements = count;
+    ComPtr<ID3D11UnorderedAccessView> view;
+    Check(7, g.device->CreateUnorderedAccessView(counts.Get(), &viewDesc, &view), "creating the counts' view");
+
+    std::vector<uint32_t> reset(count);
+    for (UINT i = 0; i < count; ++i) reset[i] = 10 * i;
+    for (int pass = 0; pass < 3; ++pass) {
+        g.context->UpdateSubresource(counts.Get(), 0, nullptr, reset.data(), 0, 0);
+        g.context->CSSetShader(cs.Get(), nullptr, 0);
+        g.context->CSSetUnorderedAccessViews(0, 1, view.GetAddressOf(), nullptr);
+        g.context->Dispatch(1, 1, 1);
+        ID3D11UnorderedAccessView* none = nullptr;
+        g.context->CSSetUnorderedAccessViews(0, 1, &none, nullptr);
+        std::vector<uint32_t> values = ReadBuffer(g, counts.Get());
+        for (UINT i = 0; i < count; ++i) {
+            if (values[i] != reset[i] + 1) {
+                Print("FrameGame: pass %d, element %u holds %u\n", pass, i, values[i]);
+                Fail(7, "the reset of the counts");
+            }
+        }
+    }
+
+    std::vector<uint32_t> sevens(count, 7), ones(count, 1), zeros(count, 0);
+    D3D11_BUFFER_DESC plainDesc = {count * 4, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0, 0};
+    D3D11_SUBRESOURCE_DATA initial = {sevens.data(), 0, 0};
+    ComPtr<ID3D11Buffer> plain;
+    Check(7, g.device->CreateBuffer(&plainDesc, &initial, &plain), "creating the plain buffer");
+    D3D11_BOX head = {0, 0, 0, 16, 1, 1};
+    g.context->UpdateSubresource(plain.Get(), 0, &head, ones.data(), 0, 0);
+    g.context->UpdateSubresource(plain.Get(), 0, nullptr, zeros.data(), 0, 0);
+    if (ReadBuffer(g, plain.Get()) != zeros) Fail(7, "the zeros written over initial data");
+}
+
+int RoundTrips(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics g = CreateGraphics(createProxy, window);
+    PitchedTexture(g);
+    TwoLevels(g);
+    Volume(g);
+    GpuWrittenBuffer(g);
+    Print("FrameGame: round trips equal\n");
+    return 0;
+}
+
+// A list recorded on a second thread, whose objects the game releases before it is executed, draws what the same
+// calls draw on the immediate context; so does a second list recorded after it on the same deferred context.
+int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics g = CreateGraphics(createProxy, window);
+    std::vector<uint8_t> immediate;
+    {
+        Scene scene = CreateScene(g.device.Get());
+        DrawFrame(g.context.Get(), scene, g.target.Get(), 1);
+        immediate = ReadBack(g, g.backBuffer.Get());
+    }
+    if (!HoldsTheScene(immediate)) Fail(8, "the immediate calls drew no shadowed triangle");
+
+    std::array<ComPtr<ID3D11CommandList>, 2> lists;
+    std::thread recorder([&] {
+        ComPtr<ID3D11DeviceContext> deferred;
+        Check(8, g.device->CreateDeferredContext(0, &deferred), "creating the deferred context");
+        Scene scene = CreateScene(g.device.Get());
+        for (auto& list : lists) {
+            DrawFrame(deferred.Get(), scene, g.target.Get(), 1);
+            Check(8, deferred->FinishCommandList(FALSE, &list), "finishing the list");
+        }
+    });
+    recorder.join();
+
+    const float black[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        g.context->ClearRenderTargetView(g.target.Get(), black);
+        g.context->ExecuteCommandList(lists[i].Get(), FALSE);
+        size_t differ = Differences(ReadBack(g, g.backBuffer.Get()), immediate);
+        Print("FrameGame: list %zu: %zu bytes differ\n", i + 1, differ);
+        if (differ != 0) Fail(9, "a list's pixels");
+    }
+    g.swapChain->Present(0, 0);
+    Print("FrameGame: lists equal\n");
+    return 0;
+}
+
+// A 64 x 64 quad counts 4096 samples; the proxy answers S_FALSE, also to the usual poll without a buffer, until the
+// renderer's result has come back.
+int Queries(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics g = CreateGraphics(createProxy, window);
+    Scene s = CreateScene(g.device.Get());
+    const float cover[12] = {-1, -1, 0, 0, -1, 3, 0, 0, 3, -1, 0, 0};  // one triangle over the whole viewport
+    D3D11_BUFFER_DESC desc = {sizeof(cover), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_SUBRESOURCE_DATA data = {cover, 0, 0};
+    ComPtr<ID3D11Buffer> vertices;
+    Check(10, g.device->CreateBuffer(&desc, &data, &vertices), "creating the quad");
+    D3D11_QUERY_DESC queryDesc = {D3D11_QUERY_OCCLUSION, 0};
+    ComPtr<ID3D11Query> query;
+    Check(10, g.device->CreateQuery(&queryDesc, &query), "creating the query");
+
+    g.context->OMSetRenderTargets(1, g.target.GetAddressOf(), nullptr);
+    D3D11_VIEWPORT viewport = {0, 0, 64, 64, 0, 1};
+    g.context->RSSetViewports(1, &viewport);
+    g.context->IASetInputLayout(s.layout.Get());
+    g.context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    UINT stride = 16, offset = 0;
+    g.context->IASetVertexBuffers(0, 1, vertices.GetAddressOf(), &stride, &offset);
+    g.context->VSSetShader(s.vs.Get(), nullptr, 0);
+    g.context->PSSetShader(s.ps.Get(), nullptr, 0);
+    g.context->Begin(query.Get());
+    g.context->Draw(3, 0);
+    g.context->End(query.Get());
+
+    HRESULT first = g.context->GetData(query.Get(), nullptr, 0, 0);
+    HRESULT result = first;
+    for (DWORD start = GetTickCount(); result == S_FALSE && GetTickCount() - start < 20000;) {
+        Sleep(1);
+        result = g.context->GetData(query.Get(), nullptr, 0, 0);
+    }
+    UINT64 samples = 0;
+    HRESULT read = g.context->GetData(query.Get(), &samples, sizeof(samples), 0);
+    Print("FrameGame: occlusion first 0x%08lx, then 0x%08lx, 0x%08lx with %llu samples\n",
+          static_cast<unsigned long>(first), static_cast<unsigned long>(result), static_cast<unsigned long>(read),
+          static_cast<unsigned long long>(samples));
+    if (first != S_FALSE || result != S_OK || read != S_OK || samples != 64 * 64) Fail(10, "the occlusion query");
+    return 0;
+}
+
+double Seconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+// 90 Presents, then 90 test Presents, each timed; the test prints both and leaves the judging to its parent.
+int Pacing(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics g = CreateGraphics(createProxy, window);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    g.context->ClearRenderTargetView(g.target.Get(), grey);
+    Check(11, g.swapChain->Present(0, 0), "the first present");
+    double start = Seconds();
+    for (int i = 0; i < 90; ++i) {
+        g.context->ClearRenderTargetView(g.target.Get(), grey);
+        Check(11, g.swapChain->Present(0, 0), "presenting");
+    }
+    double presents = Seconds() - start;
+    start = Seconds();
+    for (int i = 0; i < 90; ++i) Check(11, g.swapChain->Present(0, DXGI_PRESENT_TEST), "testing");
+    double tests = Seconds() - start;
+    Print("FrameGame: 90 presents took %.0f ms, 90 tests %.0f ms\n", presents * 1000, tests * 1000);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    HWND window = CreateWindowW(L"STATIC", L"FrameGame", WS_OVERLAPPEDWINDOW, 0, 0, Size, Size, nullptr, nullptr,
+                                nullptr, nullptr);
+    HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
+    auto createProxy = quorvel ? reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(reinterpret_cast<void*>(
+                                     GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")))
+                               : nullptr;
+    if (!window || !createProxy || argc < 2) Fail(1, "loading Quorvel");
+    struct Scenario {
+        const wchar_t* name;
+        int (*run)(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN, HWND);
+    };
+    constexpr Scenario scenarios[] = {
+        {L"scene", ScenePixels}, {L"roundtrip", RoundTrips}, {L"deferred", Deferred},
+        {L"queries", Queries},   {L"pacing", Pacing},
+    };
+    for (const Scenario& scenario : scenarios) {
+        if (std::wcscmp(argv[1], scenario.name) == 0) return scenario.run(createProxy, window);
+    }
+    Fail(1, "an unknown scenario");
+}
