@@ -27,7 +27,9 @@ constexpr UINT Size = 256;
 constexpr char Source[] = R"(
 Texture2D picture : register(t0);
 Texture2D<float> shadowMap : register(t1);
+Texture2D live : register(t2);
 SamplerState pointSampler : register(s0);
+cbuffer Frame : register(b0) { float4 tint; };
 struct Vertex { float4 position : SV_Position; float2 uv : TEXCOORD0; };
 Vertex vs(float2 position : POSITION, float2 uv : TEXCOORD0)
 {
@@ -42,9 +44,10 @@ float4 vsDepth(float2 position : POSITION, float2 uv : TEXCOORD0) : SV_Position
 }
 float4 ps(Vertex v) : SV_Target
 {
-    float4 colour = picture.Sample(pointSampler, v.uv);
+    float4 colour = picture.Sample(pointSampler, v.uv) * 0.5 + picture.SampleLevel(pointSampler, v.uv, 1) * 0.25 +
+                    live.Sample(pointSampler, v.uv) * 0.25;
     float depth = shadowMap.Load(int3(v.position.xy, 0));
-    return depth < 1 ? float4(colour.rgb * 0.5, 1) : colour;
+    return float4(colour.rgb * tint.rgb * (depth < 1 ? 0.5 : 1), depth < 1 ? 0.5 : 1);
 }
 RWBuffer<uint> counts : register(u0);
 [numthreads(64, 1, 1)] void cs(uint3 id : SV_DispatchThreadID) { counts[id.x] = counts[id.x] + 1; }
@@ -133,18 +136,23 @@ std::vector<uint8_t> ReadBack(Graphics& g, ID3D11Texture2D* texture)
     return pixels;
 }
 
-// Everything one frame of the scene needs: a picture whose initial rows are padded, a vertex buffer that the game
-// rewrites each frame, and a shadow map that is first a depth target and then a shader input.
+// Everything one frame of the scene needs: a picture of two levels whose initial rows are padded, a texture and a
+// vertex buffer that the game rewrites each frame (the buffer large enough to be watched page by page), a constant
+// buffer updated each frame, and a shadow map that is first a depth target and then a shader input.
 struct Scene {
     ComPtr<ID3D11VertexShader> vs, vsDepth;
     ComPtr<ID3D11PixelShader> ps;
     ComPtr<ID3D11InputLayout> layout;
-    ComPtr<ID3D11ShaderResourceView> picture, shadow;
+    ComPtr<ID3D11Texture2D> liveTexture;
+    ComPtr<ID3D11ShaderResourceView> picture, shadow, live;
     ComPtr<ID3D11DepthStencilView> shadowTarget;
     ComPtr<ID3D11SamplerState> sampler;
     ComPtr<ID3D11RasterizerState> bothSides;
-    ComPtr<ID3D11Buffer> vertices, occluder;
+    ComPtr<ID3D11Buffer> vertices, occluder, tint;
 };
+
+constexpr UINT LiveWidth = 30, LiveHeight = 6;  // rows of 120 bytes: no multiple of any alignment
+constexpr UINT VertexBytes = 16384, FrameStride = 4096 + 48;
 
 Scene CreateScene(ID3D11Device* device)
 {
@@ -162,8 +170,9 @@ Scene CreateScene(ID3D11Device* device)
     Check(2, device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), &s.layout),
           "layout");
 
-    // A 4 x 4 picture whose initial rows are 64 bytes apart, though each holds 16; the padding must not be drawn.
-    std::vector<uint8_t> texels(64 * 4, 0xEE);
+    // A 4 x 4 picture whose initial rows are 64 bytes apart, though each holds 16, and its 2 x 2 level at 40 bytes;
+    // the padding must not be drawn.
+    std::vector<uint8_t> texels(64 * 4, 0xEE), small(40 * 2, 0xDD);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             uint8_t* t = &texels[y * 64 + x * 4];
@@ -171,14 +180,29 @@ Scene CreateScene(ID3D11Device* device)
             t[1] = uint8_t(60 * y);
             t[2] = uint8_t(255 - 30 * (x + y));
             t[3] = 255;
+            if (x < 2 && y < 2) std::memcpy(&small[y * 40 + x * 4], t, 4);
         }
     }
     D3D11_TEXTURE2D_DESC pictureDesc = {
-        4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
-    D3D11_SUBRESOURCE_DATA pictureData = {texels.data(), 64, 0};
+        4, 4, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    D3D11_SUBRESOURCE_DATA pictureData[2] = {{texels.data(), 64, 0}, {small.data(), 40, 0}};
     ComPtr<ID3D11Texture2D> picture;
-    Check(2, device->CreateTexture2D(&pictureDesc, &pictureData, &picture), "picture");
+    Check(2, device->CreateTexture2D(&pictureDesc, pictureData, &picture), "picture");
     Check(2, device->CreateShaderResourceView(picture.Get(), nullptr, &s.picture), "picture view");
+    D3D11_TEXTURE2D_DESC liveDesc = {LiveWidth,
+                                     LiveHeight,
+                                     1,
+                                     1,
+                                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                                     {1, 0},
+                                     D3D11_USAGE_DYNAMIC,
+                                     D3D11_BIND_SHADER_RESOURCE,
+                                     D3D11_CPU_ACCESS_WRITE,
+                                     0};
+    Check(2, device->CreateTexture2D(&liveDesc, nullptr, &s.liveTexture), "live texture");
+    Check(2, device->CreateShaderResourceView(s.liveTexture.Get(), nullptr, &s.live), "live view");
+    D3D11_BUFFER_DESC tintDesc = {16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    Check(2, device->CreateBuffer(&tintDesc, nullptr, &s.tint), "tint");
 
     D3D11_TEXTURE2D_DESC shadowDesc = {Size,
                                        Size,
@@ -217,8 +241,8 @@ Scene CreateScene(ID3D11Device* device)
         D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
     Check(2, device->CreateRasterizerState(&rasterizerDesc, &s.bothSides), "rasterizer state");
 
-    D3D11_BUFFER_DESC vertexDesc = {3 * 16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0,
-                                    0};
+    D3D11_BUFFER_DESC vertexDesc = {
+        VertexBytes, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
     Check(2, device->CreateBuffer(&vertexDesc, nullptr, &s.vertices), "vertex buffer");
     const float quad[24] = {-0.5f, -0.5f, 0, 0, -0.5f, 0.2f, 0, 0, 0.3f, 0.2f,  0, 0,
                             -0.5f, -0.5f, 0, 0, 0.3f,  0.2f, 0, 0, 0.3f, -0.5f, 0, 0};
@@ -229,16 +253,26 @@ Scene CreateScene(ID3D11Device* device)
 }
 
 // One frame: the occluder into the shadow map, then the moving triangle, darkened where the map holds the occluder.
-// The shadow map's input view stays bound across frames, so that each depth pass takes it away from the pixel
-// shader and the next colour pass must bind it again.
+// Each frame appends its triangle on a page of its own without discarding the earlier ones, as games stream
+// vertices. The shadow map's input view stays bound across frames, so that each depth pass takes it away from the
+// pixel shader and the next colour pass must bind it again.
 void DrawFrame(ID3D11DeviceContext* context, Scene& s, ID3D11RenderTargetView* target, int frame)
 {
     D3D11_MAPPED_SUBRESOURCE mapped;
-    Check(2, context->Map(s.vertices.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "mapping the vertices");
+    D3D11_MAP vertexMap = frame == 0 ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE;
+    Check(2, context->Map(s.vertices.Get(), 0, vertexMap, 0, &mapped), "mapping the vertices");
     float shift = 0.1f * float(frame);
     const float data[12] = {-0.9f + shift, -0.9f, 0, 1, 0.0f + shift, 0.9f, 0.5f, 0, 0.9f, -0.9f + shift, 1, 1};
-    std::memcpy(mapped.pData, data, sizeof(data));
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + frame * FrameStride, data, sizeof(data));
     context->Unmap(s.vertices.Get(), 0);
+    Check(2, context->Map(s.liveTexture.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "mapping the live texture");
+    for (UINT y = 0; y < LiveHeight; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(mapped.pData) + y * mapped.RowPitch;
+        for (UINT x = 0; x < LiveWidth * 4; ++x) row[x] = uint8_t(x * 9 + y * 40 + frame * 50);
+    }
+    context->Unmap(s.liveTexture.Get(), 0);
+    const float tint[4] = {1.0f - 0.2f * float(frame), 0.8f, 0.6f + 0.2f * float(frame), 1};
+    context->UpdateSubresource(s.tint.Get(), 0, nullptr, tint, 0, 0);
 
     D3D11_VIEWPORT viewport = {0, 0, Size, Size, 0, 1};
     UINT stride = 16, offset = 0;
@@ -259,10 +293,11 @@ void DrawFrame(ID3D11DeviceContext* context, Scene& s, ID3D11RenderTargetView* t
     context->IASetVertexBuffers(0, 1, s.vertices.GetAddressOf(), &stride, &offset);
     context->VSSetShader(s.vs.Get(), nullptr, 0);
     context->PSSetShader(s.ps.Get(), nullptr, 0);
-    ID3D11ShaderResourceView* inputs[2] = {s.picture.Get(), s.shadow.Get()};
-    context->PSSetShaderResources(0, 2, inputs);
+    ID3D11ShaderResourceView* inputs[3] = {s.picture.Get(), s.shadow.Get(), s.live.Get()};
+    context->PSSetShaderResources(0, 3, inputs);
     context->PSSetSamplers(0, 1, s.sampler.GetAddressOf());
-    context->Draw(3, 0);
+    context->PSSetConstantBuffers(0, 1, s.tint.GetAddressOf());
+    context->Draw(3, frame * FrameStride / 16);
 }
 
 std::vector<uint8_t> DrawScene(Graphics& g)
@@ -285,8 +320,8 @@ size_t Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return differ;
 }
 
-// The three kinds of pixel the scene must hold: the clear colour (in the top left corner), the lit triangle (every
-// texel has a channel above 128) and its shadowed part (every channel halved).
+// The three kinds of pixel the scene must hold: the clear colour (in the top left corner), the lit triangle and its
+// shadowed part (which the pixel shader marks with half alpha).
 bool HoldsTheScene(const std::vector<uint8_t>& pixels)
 {
     bool clear = false, shadowed = false, lit = false;
@@ -294,7 +329,7 @@ bool HoldsTheScene(const std::vector<uint8_t>& pixels)
         const uint8_t* p = &pixels[i];
         if (std::memcmp(p, pixels.data(), 4) == 0) {
             clear = true;
-        } else if (p[0] <= 128 && p[1] <= 128 && p[2] <= 128) {
+        } else if (p[3] == 128) {
             shadowed = true;
         } else {
             lit = true;
