@@ -531,6 +531,169 @@ int RoundTrips(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
     return 0;
 }
 
+// Rows of blocks and bytes in a row of blocks, for the formats that the contents check uses.
+struct Layout {
+    UINT rowBytes, rows;
+};
+
+Layout LayoutOf(DXGI_FORMAT format, UINT width, UINT height)
+{
+    if (format == DXGI_FORMAT_BC3_UNORM) return {(width + 3) / 4 * 16, (height + 3) / 4};
+    return {width * 4, height};
+}
+
+UINT Shifted(UINT size, UINT level)
+{
+    return (size >> level) ? (size >> level) : 1;
+}
+
+// Every subresource of a texture, packed, read through a staging twin.
+std::vector<uint8_t> Contents(Graphics& g, ID3D11Resource* resource)
+{
+    std::vector<uint8_t> bytes;
+    ComPtr<ID3D11Texture2D> flat;
+    ComPtr<ID3D11Texture3D> volume;
+    ComPtr<ID3D11Resource> staging;
+    UINT levels = 1, slices = 1, width = 1, height = 1, depth = 1;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    D3D11_RESOURCE_DIMENSION dimension;
+    resource->GetType(&dimension);
+    if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D) {
+        Check(12, resource->QueryInterface(IID_PPV_ARGS(&flat)), "asking for the texture");
+        D3D11_TEXTURE2D_DESC desc;
+        flat->GetDesc(&desc);
+        levels = desc.MipLevels, slices = desc.ArraySize, width = desc.Width, height = desc.Height;
+        format = desc.Format;
+        desc.Usage = D3D11_USAGE_STAGING, desc.BindFlags = 0, desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        desc.MiscFlags = 0;
+        ComPtr<ID3D11Texture2D> twin;
+        Check(12, g.device->CreateTexture2D(&desc, nullptr, &twin), "creating a 2D twin");
+        staging = twin;
+    } else {
+        Check(12, resource->QueryInterface(IID_PPV_ARGS(&volume)), "asking for the volume");
+        D3D11_TEXTURE3D_DESC desc;
+        volume->GetDesc(&desc);
+        levels = desc.MipLevels, width = desc.Width, height = desc.Height, depth = desc.Depth;
+        format = desc.Format;
+        desc.Usage = D3D11_USAGE_STAGING, desc.BindFlags = 0, desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        desc.MiscFlags = 0;
+        ComPtr<ID3D11Texture3D> twin;
+        Check(12, g.device->CreateTexture3D(&desc, nullptr, &twin), "creating a 3D twin");
+        staging = twin;
+    }
+    g.context->CopyResource(staging.Get(), resource);
+    for (UINT slice = 0; slice < slices; ++slice) {
+        for (UINT level = 0; level < levels; ++level) {
+            Layout layout = LayoutOf(format, Shifted(width, level), Shifted(height, level));
+            D3D11_MAPPED_SUBRESOURCE mapped;
+            Check(12, g.context->Map(staging.Get(), slice * levels + level, D3D11_MAP_READ, 0, &mapped), "reading");
+            for (UINT z = 0; z < Shifted(depth, level); ++z) {
+                for (UINT y = 0; y < layout.rows; ++y) {
+                    const uint8_t* row =
+                        static_cast<const uint8_t*>(mapped.pData) + z * mapped.DepthPitch + y * mapped.RowPitch;
+                    bytes.insert(bytes.end(), row, row + layout.rowBytes);
+                }
+            }
+            g.context->Unmap(staging.Get(), slice * levels + level);
+        }
+    }
+    return bytes;
+}
+
+// Initial data at the game's own pitches (each row padded by 36 bytes, each slice by one more row), for every
+// subresource of a texture.
+struct Initial {
+    std::vector<std::vector<uint8_t>> memory;
+    std::vector<D3D11_SUBRESOURCE_DATA> entries;
+
+    Initial(DXGI_FORMAT format, UINT width, UINT height, UINT depth, UINT levels, UINT slices, UINT salt)
+    {
+        for (UINT slice = 0; slice < slices; ++slice) {
+            for (UINT level = 0; level < levels; ++level) {
+                Layout layout = LayoutOf(format, Shifted(width, level), Shifted(height, level));
+                UINT pitch = layout.rowBytes + 36, slicePitch = pitch * (layout.rows + 1);
+                std::vector<uint8_t>& bytes = memory.emplace_back(size_t(slicePitch) * Shifted(depth, level), 0xAB);
+                for (UINT z = 0; z < Shifted(depth, level); ++z) {
+                    for (UINT y = 0; y < layout.rows; ++y) {
+                        for (UINT x = 0; x < layout.rowBytes; ++x) {
+                            bytes[z * slicePitch + y * pitch + x] = Pattern(x, y, z, salt + slice * 16 + level);
+                        }
+                    }
+                }
+                entries.push_back({bytes.data(), pitch, slicePitch});
+            }
+        }
+    }
+};
+
+// Textures of several shapes receive initial data and updates of part of a level; what the GPU then holds is the
+// same through the proxies as on the system device.
+std::vector<std::vector<uint8_t>> UpdateTextures(Graphics& g)
+{
+    std::vector<std::vector<uint8_t>> found;
+    std::vector<uint8_t> source(4096);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 13 + 5);
+
+    // An odd 13 x 7 picture of four levels, then a box of it updated at a pitch of 100.
+    D3D11_TEXTURE2D_DESC oddDesc = {
+        13, 7, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    Initial oddData(oddDesc.Format, 13, 7, 1, 4, 1, 1);
+    ComPtr<ID3D11Texture2D> odd;
+    Check(12, g.device->CreateTexture2D(&oddDesc, oddData.entries.data(), &odd), "the odd texture");
+    D3D11_BOX box = {2, 1, 0, 9, 6, 1};
+    g.context->UpdateSubresource(odd.Get(), 0, &box, source.data(), 100, 0);
+    g.context->UpdateSubresource(odd.Get(), 1, nullptr, source.data() + 7, 28, 0);
+    found.push_back(Contents(g, odd.Get()));
+
+    // Three slices of two levels each.
+    D3D11_TEXTURE2D_DESC arrayDesc = {
+        8, 8, 2, 3, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    Initial arrayData(arrayDesc.Format, 8, 8, 1, 2, 3, 2);
+    ComPtr<ID3D11Texture2D> slices;
+    Check(12, g.device->CreateTexture2D(&arrayDesc, arrayData.entries.data(), &slices), "the texture array");
+    g.context->UpdateSubresource(slices.Get(), D3D11CalcSubresource(1, 2, 2), nullptr, source.data(), 16, 0);
+    found.push_back(Contents(g, slices.Get()));
+
+    // Block-compressed: 20 x 12 is 5 x 3 blocks; one block row of the second level is replaced.
+    D3D11_TEXTURE2D_DESC blocksDesc = {
+        20, 12, 2, 1, DXGI_FORMAT_BC3_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    Initial blocksData(blocksDesc.Format, 20, 12, 1, 2, 1, 3);
+    ComPtr<ID3D11Texture2D> blocks;
+    Check(12, g.device->CreateTexture2D(&blocksDesc, blocksData.entries.data(), &blocks), "the BC3 texture");
+    D3D11_BOX blockBox = {0, 4, 0, 12, 8, 1};
+    g.context->UpdateSubresource(blocks.Get(), 1, &blockBox, source.data(), 64, 0);
+    found.push_back(Contents(g, blocks.Get()));
+
+    // A 9 x 5 x 3 volume of two levels, one box of the first level updated across two slices.
+    D3D11_TEXTURE3D_DESC volumeDesc = {
+        9, 5, 3, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    Initial volumeData(volumeDesc.Format, 9, 5, 3, 2, 1, 4);
+    ComPtr<ID3D11Texture3D> volume;
+    Check(12, g.device->CreateTexture3D(&volumeDesc, volumeData.entries.data(), &volume), "the volume");
+    D3D11_BOX volumeBox = {1, 1, 1, 8, 4, 3};
+    g.context->UpdateSubresource(volume.Get(), 0, &volumeBox, source.data(), 40, 200);
+    found.push_back(Contents(g, volume.Get()));
+    return found;
+}
+
+int TextureContents(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics proxy = CreateGraphics(createProxy, window);
+    std::vector<std::vector<uint8_t>> replayed = UpdateTextures(proxy);
+    Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
+    std::vector<std::vector<uint8_t>> direct = UpdateTextures(system);
+    const char* names[] = {"odd", "array", "BC3", "volume"};
+    bool equal = true;
+    for (size_t i = 0; i < direct.size(); ++i) {
+        size_t differ = Differences(replayed[i], direct[i]);
+        Print("FrameGame: %s texture: %zu of %zu bytes differ\n", names[i], differ, direct[i].size());
+        equal = equal && differ == 0;
+    }
+    if (!equal) Fail(13, "the textures' contents differ");
+    Print("FrameGame: contents equal\n");
+    return 0;
+}
+
 // A list recorded on a second thread, whose objects the game releases before it is executed, draws what the same
 // calls draw on the immediate context; so does a second list recorded after it on the same deferred context.
 int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
@@ -657,7 +820,7 @@ int wmain(int argc, wchar_t** argv)
     };
     constexpr Scenario scenarios[] = {
         {L"scene", ScenePixels}, {L"roundtrip", RoundTrips}, {L"deferred", Deferred},
-        {L"queries", Queries},   {L"pacing", Pacing},
+        {L"queries", Queries},   {L"pacing", Pacing},        {L"contents", TextureContents},
     };
     for (const Scenario& scenario : scenarios) {
         if (std::wcscmp(argv[1], scenario.name) == 0) return scenario.run(createProxy, window);

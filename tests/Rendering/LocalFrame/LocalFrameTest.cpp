@@ -46,6 +46,11 @@ TEST(LocalFrameTest, StagingTexturesLevelsVolumesAndGpuWrittenBuffersSurviveWrit
     EXPECT_NE(result.debugOutput.find("100 x 100 maps with 512 and 51200"), std::string::npos) << result.debugOutput;
 }
 
+TEST(LocalFrameTest, TexturesOfEveryShapeHoldTheirInitialDataAndUpdatesAsOnTheSystemDevice)
+{
+    ExpectClean(RunScenario(L"contents", 61746), "FrameGame: contents equal");
+}
+
 TEST(LocalFrameTest, ListsRecordedOnAnotherThreadFromReleasedObjectsDrawLikeTheImmediateCalls)
 {
     ExpectClean(RunScenario(L"deferred", 61743), "FrameGame: lists equal");
