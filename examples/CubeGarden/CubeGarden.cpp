@@ -305,6 +305,7 @@ bool Game::CreateTexture()
     desc.Usage = D3D11_USAGE_IMMUTABLE;
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
     std::vector<D3D11_SUBRESOURCE_DATA> data;
+    data.reserve(levels.size());
     for (size_t i = 0; i < levels.size(); ++i) data.push_back({levels[i].data(), (size >> i) * 4, 0});
     ComPtr<ID3D11Texture2D> texture;
     HRESULT result = device->CreateTexture2D(&desc, data.data(), &texture);

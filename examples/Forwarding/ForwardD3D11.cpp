@@ -9,10 +9,9 @@ using forwarding::PassThrough;
 
 extern "C" {
 
-HRESULT WINAPI ForwardD3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software,
-                                        UINT flags, const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion,
-                                        ID3D11Device** device, D3D_FEATURE_LEVEL* level,
-                                        ID3D11DeviceContext** context)
+HRESULT WINAPI ForwardD3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+                                        const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion,
+                                        ID3D11Device** device, D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context)
 {
     static const auto function =
         reinterpret_cast<PFN_D3D11_CREATE_DEVICE>(forwarding::QuorvelFunction("CloudD3D11CreateDevice"));
@@ -20,10 +19,9 @@ HRESULT WINAPI ForwardD3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE d
     return function(adapter, driverType, software, flags, levels, levelCount, sdkVersion, device, level, context);
 }
 
-HRESULT WINAPI ForwardD3D11CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType,
-                                                    HMODULE software, UINT flags, const D3D_FEATURE_LEVEL* levels,
-                                                    UINT levelCount, UINT sdkVersion,
-                                                    const DXGI_SWAP_CHAIN_DESC* swapChainDesc,
+HRESULT WINAPI ForwardD3D11CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software,
+                                                    UINT flags, const D3D_FEATURE_LEVEL* levels, UINT levelCount,
+                                                    UINT sdkVersion, const DXGI_SWAP_CHAIN_DESC* swapChainDesc,
                                                     IDXGISwapChain** swapChain, ID3D11Device** device,
                                                     D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context)
 {

@@ -28,8 +28,8 @@ HRESULT WINAPI ForwardCreateDXGIFactory1(REFIID riid, void** factory)
     return function ? function(riid, factory) : E_FAIL;
 }
 
-INT_PTR WINAPI ForwardDXGID3D10CreateDevice(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d, INT_PTR e, INT_PTR f,
-                                            INT_PTR g, INT_PTR h)
+INT_PTR WINAPI ForwardDXGID3D10CreateDevice(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d, INT_PTR e, INT_PTR f, INT_PTR g,
+                                            INT_PTR h)
 {
     static const auto function =
         reinterpret_cast<PassThrough>(forwarding::SystemFunction(L"dxgi.dll", "DXGID3D10CreateDevice"));

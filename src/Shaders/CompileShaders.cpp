@@ -57,6 +57,7 @@ bool CompileOne(const tevra::ShaderCompilerFunctions& compiler, const std::strin
         values.push_back(equals == std::string::npos ? "1" : define.substr(equals + 1));
     }
     std::vector<D3D_SHADER_MACRO> defines;
+    defines.reserve(names.size() + 1);
     for (size_t i = 0; i < names.size(); ++i) defines.push_back({names[i].c_str(), values[i].c_str()});
     defines.push_back({nullptr, nullptr});
 

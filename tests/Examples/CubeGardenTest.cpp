@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +16,21 @@
 #include <vector>
 
 namespace {
+
+std::filesystem::path LibraryFolder()
+{
+    return tests::BinDir().parent_path() / "examples" / "CubeGardenOnQuorvel";
+}
+
+// Whether the library beside the forwarders has its device exports yet; nothing of it runs.
+bool LibraryHasDeviceExports()
+{
+    HMODULE library = LoadLibraryExW((LibraryFolder() / "Quorvel.dll").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (!library) return false;
+    const bool found = GetProcAddress(library, "CloudD3D11CreateDeviceAndSwapChain") != nullptr;
+    FreeLibrary(library);
+    return found;
+}
 
 struct Image {
     int width = 0;
@@ -47,13 +64,21 @@ Image ReadBitmap(const std::filesystem::path& path)
     return image;
 }
 
-Image RunGame(int frames)
+// The game as built, or (onLibrary) the copy beside the forwarding libraries and Quorvel.dll, in local mode.
+Image RunGame(int frames, bool onLibrary = false)
 {
-    const std::filesystem::path shot = tests::ScratchDir() / ("frame" + std::to_string(frames) + ".bmp");
+    const std::filesystem::path shot =
+        tests::ScratchDir() / ("frame" + std::to_string(frames) + (onLibrary ? "-library" : "") + ".bmp");
     tests::ChildOptions options;
-    options.program = tests::BinDir() / "CubeGarden.exe";
+    options.program = onLibrary ? LibraryFolder() / "CubeGarden.exe" : tests::BinDir() / "CubeGarden.exe";
     options.arguments = {L"--frames", std::to_wstring(frames), L"--size", L"640x360", L"--screenshot", shot.wstring()};
     options.timeout = std::chrono::seconds(60);
+    if (onLibrary) {
+        const wchar_t* overrides = _wgetenv(L"WINEDLLOVERRIDES");
+        options.environment[L"WINEDLLOVERRIDES"] = std::wstring(overrides ? overrides : L"") + L";d3d11,dxgi=n,b";
+        options.properties = R"({"Cloud":{"Mode":"local","Session":{"UserId":"garden"}}})";
+        options.workingDirectory = tests::ScratchDir();
+    }
     const tests::ChildResult result = tests::RunChild(options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
@@ -88,6 +113,30 @@ TEST(CubeGarden, DrawsAMovingLitTexturedSceneOnTheSystemDevice)
     }
     EXPECT_GT(colours.size(), 1000u);
     EXPECT_GT(changed, 5000) << "the scene moves";
+}
+
+// The game's own screenshot is read back through the library, from the frame that the local renderer replayed on
+// the system device: it shows the picture that the game draws without the library.
+TEST(CubeGarden, RunsOnTheLibraryThroughTheForwardingLibraries)
+{
+    if (!LibraryHasDeviceExports()) GTEST_SKIP() << "Quorvel.dll has no device exports yet";
+    const Image direct = RunGame(30);
+    const Image replayed = RunGame(30, true);
+    ASSERT_EQ(replayed.width, direct.width);
+    ASSERT_EQ(replayed.height, direct.height);
+    int different = 0;
+    for (int y = 0; y < direct.height; ++y) {
+        for (int x = 0; x < direct.width; ++x) {
+            const uint32_t a = direct.At(x, y), b = replayed.At(x, y);
+            for (int shift : {0, 8, 16}) {
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) {
+                    ++different;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_LT(different, direct.width * direct.height / 100);
 }
 
 TEST(CubeGarden, RefusesUnknownOptions)

@@ -75,7 +75,8 @@ CloudWindowRenderTarget::~CloudWindowRenderTarget()
 
 LRESULT CALLBACK CloudWindowRenderTarget::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* target = reinterpret_cast<CloudWindowRenderTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* target = reinterpret_cast<CloudWindowRenderTarget*>(  // NOLINT(performance-no-int-to-ptr)
+        GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_QUIT) {
         PostQuitMessage(0);
         return 0;

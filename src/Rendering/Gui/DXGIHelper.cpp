@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <bit>
 #include <string>
 
 namespace tevra {
@@ -26,7 +27,7 @@ template <typename Function>
 Function SystemFunction(const char* library, const char* name)
 {
     HMODULE module = LoadSystemLibrary(library);
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+    return module ? std::bit_cast<Function>(GetProcAddress(module, name)) : nullptr;
 }
 
 struct SrgbPair {
@@ -55,7 +56,7 @@ ComPtr<IDXGIFactory1> CreateDxgiFactory()
     ComPtr<IDXGIFactory1> factory;
     const HRESULT result = create ? create(IID_PPV_ARGS(&factory)) : E_NOINTERFACE;
     if (FAILED(result)) {
-        CLOUD_ASSERT_NONTERMINATING(L"");
+        CLOUD_ASSERT_NONTERMINATING(nullptr);
         factory.Reset();
     }
     return factory;

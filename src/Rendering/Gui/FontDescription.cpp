@@ -75,7 +75,8 @@ FontDescription ParseFontDescription(std::string_view text)
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         const size_t comma = line.find(',');
-        if (comma == std::string_view::npos || comma > MaxKeyLength) continue;
+        // No comma (npos) or a key longer than a key can be.
+        if (comma > MaxKeyLength) continue;
         const std::string_view key = line.substr(0, comma);
         const std::string_view value = line.substr(comma + 1);
         bool known = false;

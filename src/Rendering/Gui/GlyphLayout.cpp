@@ -31,7 +31,8 @@ void LayoutGlyphs(const FontDescription& font, std::wstring_view text, float sta
             ++column;
         } else {
             const uint32_t code = static_cast<uint32_t>(c) <= 255 ? static_cast<uint32_t>(c) : Replacement;
-            records.push_back({static_cast<float>(code % 16), static_cast<float>(code / 16), static_cast<float>(i), x});
+            const auto column16 = static_cast<float>(code & 15), row16 = static_cast<float>(code >> 4);
+            records.push_back({column16, row16, static_cast<float>(i), x});
             x += 2.0f * static_cast<float>(font.glyphs[code].baseWidth) / viewportWidth;
             ++column;
         }

@@ -83,7 +83,8 @@ int GuiText::PrintV(const wchar_t* format, va_list arguments)
             if (end == std::wstring_view::npos) break;
             rest.remove_prefix(end + 1);
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        return -1;  // the lines stored so far stay
     }
     return static_cast<int>(length);
 }

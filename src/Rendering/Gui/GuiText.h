@@ -33,7 +33,7 @@ public:
     // Empties every line and switches to line mode.
     void Clear();
     // Formats (Microsoft's wide conversions), splits at line feeds and writes each piece into the next ring entry.
-    // Stores nothing when the ring has no lines. Returns the formatted length.
+    // Stores nothing when the ring has no lines. Returns the formatted length, -1 when a line cannot be stored.
     int Print(const wchar_t* format, ...);
     int PrintV(const wchar_t* format, va_list arguments);
 

@@ -56,7 +56,7 @@ LRESULT LocalRenderContextWindow::WindowProc(UINT message, WPARAM wParam, LPARAM
 }
 
 void LocalRenderContextWindow::Update(ID3D11DeviceContext* replayContext, ID3D11Texture2D* frame,
-                                      const OverlayStatisticsWriter* writer)
+                                      OverlayStatisticsWriter* writer)
 {
     PumpMessages();
     if (!IsReady()) return;
@@ -91,8 +91,11 @@ std::unique_ptr<LocalRenderContextWindow> CreateLocalRenderContextWindow(ID3D11T
     auto renderer =
         std::make_unique<GuiRenderer>(device.Get(), context.Get(), std::make_unique<ShaderManager>(device.Get()));
     renderer->Init();
-    return std::make_unique<LocalRenderContextWindow>(factory.Get(), device.Get(), sharedTexture, description,
-                                                      std::move(renderer), userId);
+    auto window = std::make_unique<LocalRenderContextWindow>(factory.Get(), device.Get(), sharedTexture, description,
+                                                             std::move(renderer), userId);
+    // A window that cannot present (a format the swap chain refuses, say) is not kept.
+    if (!window->IsReady()) return nullptr;
+    return window;
 }
 
 }  // namespace tevra

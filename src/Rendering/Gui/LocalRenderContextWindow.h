@@ -14,7 +14,7 @@ class GuiSurface;
 // Writes the current statistics lines into the overlay (GuiSurface::Print, one line each).
 class OverlayStatisticsWriter {
 public:
-    virtual void WriteStatistics(GuiSurface& surface) const = 0;
+    virtual void WriteStatistics(GuiSurface& surface) = 0;
 
 protected:
     ~OverlayStatisticsWriter() = default;
@@ -33,7 +33,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // After each presented frame: messages, the frame copied from the replay device, the overlay, Present.
-    void Update(ID3D11DeviceContext* replayContext, ID3D11Texture2D* frame, const OverlayStatisticsWriter* writer);
+    void Update(ID3D11DeviceContext* replayContext, ID3D11Texture2D* frame, OverlayStatisticsWriter* writer);
     // "Local Renderer - <user id>", or "<Invalid>" for an id not 3 to 255 characters long.
     void UpdateTitle(const char* userId);
 
@@ -46,7 +46,8 @@ public:
 };
 
 // Makes the window as the local renderer's swap-chain set-up does: a factory and a device of its own on adapter 0,
-// a shader manager and an overlay renderer on that device. Null when the window's device cannot be made.
+// a shader manager and an overlay renderer on that device. Null when the window's device or swap chain cannot be
+// made.
 std::unique_ptr<LocalRenderContextWindow> CreateLocalRenderContextWindow(ID3D11Texture2D* sharedTexture,
                                                                          const D3D11_TEXTURE2D_DESC& description,
                                                                          const char* userId);

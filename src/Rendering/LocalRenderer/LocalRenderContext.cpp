@@ -287,7 +287,7 @@ void LocalRenderContext::SubmitFrame(const EncodedFrame& frame, double milliseco
     if (stream->SendFrame(frame, statistics.timing) != 0) statistics.RecordSentFrame(sendTimer.GetElapsedMs());
 }
 
-void LocalRenderContext::WriteStatistics(GuiSurface& surface) const
+void LocalRenderContext::WriteStatistics(GuiSurface& surface)
 {
     struct SurfaceLines final : OverlayLines {
         explicit SurfaceLines(GuiSurface& surface) : surface(surface) {}

@@ -73,7 +73,7 @@ public:
 
     void SubmitFrame(const EncodedFrame& frame, double milliseconds) override;
     // The overlay's lines, for the preview window.
-    void WriteStatistics(GuiSurface& surface) const override;
+    void WriteStatistics(GuiSurface& surface) override;
 
     UserCloudId UserId() const;
     void SetUserId(const UserCloudId& id);

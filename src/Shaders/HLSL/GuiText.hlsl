@@ -13,6 +13,9 @@ cbuffer InstanceData : register(b1)
     float4 vCharacterDescriptor[1024];  // cell column, cell row, index in the string, horizontal offset
 };
 
+// Rec. 601 luma weights.
+static const float3 LuminanceWeights = float3(0.2990, 0.5870, 0.1140);
+
 Texture2D FontTexture : register(t0);
 SamplerState FontSampler : register(s0);
 
@@ -39,6 +42,6 @@ VertexOutput VSMain(float2 p : POSITION, uint instance : SV_InstanceID)
 float4 PSMain(VertexOutput input) : SV_Target
 {
     float4 colour = FontTexture.Sample(FontSampler, float2(input.texcoord.x, input.texcoord.y - 1.0 / vFontSettings.w));
-    colour.a = dot(colour.rgb, float3(0.299, 0.587, 0.114));
+    colour.a = dot(colour.rgb, LuminanceWeights);
     return colour * vColor;
 }

@@ -62,7 +62,7 @@ TEST(GlyphLayout, TabsBlanksLineFeedsAndWideCharacters)
     EXPECT_FLOAT_EQ(records[5].x, 0.25f + 8 * column);
     EXPECT_EQ(records[5].index, 6.0f);
     EXPECT_EQ(records[5].column, static_cast<float>('x' % 16));
-    EXPECT_EQ(records[5].row, static_cast<float>('x' / 16));
+    EXPECT_EQ(records[5].row, static_cast<float>(int{'x'} >> 4));
 
     // A line feed goes back to the start without a record; a narrow glyph moves on by its own width.
     LayoutGlyphs(font, L"i j\nk", 0.0f, viewport, records);
@@ -74,7 +74,7 @@ TEST(GlyphLayout, TabsBlanksLineFeedsAndWideCharacters)
     LayoutGlyphs(font, L"\x012C", 0.0f, viewport, records);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].column, static_cast<float>('?' % 16));
-    EXPECT_EQ(records[0].row, static_cast<float>('?' / 16));
+    EXPECT_EQ(records[0].row, static_cast<float>(int{'?'} >> 4));
 
     EXPECT_EQ(CountColumns(L"abcde\tx"), 9u);
     EXPECT_EQ(CountColumns(L"\t"), 4u);

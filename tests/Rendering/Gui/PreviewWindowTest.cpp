@@ -6,6 +6,9 @@
 #include "Rendering/Gui/DXGIHelper.h"
 #include "Rendering/Gui/GuiSurface.h"
 #include "Rendering/Gui/LocalRenderContextWindow.h"
+#include "Rendering/LocalRenderer/RenderStatistics.h"
+#include "Support/ChildProcess.h"
+#include "Support/Scratch.h"
 #include "Utility/PropertyStore.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +46,7 @@ Pixel QuadrantAt(UINT x, UINT y)
 
 class Statistics : public OverlayStatisticsWriter {
 public:
-    void WriteStatistics(GuiSurface& surface) const override
+    void WriteStatistics(GuiSurface& surface) override
     {
         surface.Print(L"%S", "Frames per second: 60");
         surface.Print(L"Bit rate: %.1f Mbit/s", 12.5);
@@ -127,6 +130,57 @@ bool FrameCornersShow(const std::vector<Pixel>& pixels)
     return Near(pixels[10 * Width + 10], QuadrantAt(10, 10));
 }
 
+// The replay device's side: a frame of four quadrants and the texture meant for sharing it.
+struct ReplayFrame {
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> context;
+    ComPtr<ID3D11Texture2D> frame;
+    ComPtr<ID3D11Texture2D> shared;
+    D3D11_TEXTURE2D_DESC desc = {};
+
+    bool Make()
+    {
+        if (!CreateReplayDevice(device, context)) return false;
+        desc.Width = Width;
+        desc.Height = Height;
+        desc.MipLevels = desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        std::vector<uint8_t> bytes(Width * Height * 4);
+        for (UINT y = 0; y < Height; ++y) {
+            for (UINT x = 0; x < Width; ++x) {
+                const Pixel p = QuadrantAt(x, y);
+                uint8_t* out = &bytes[(y * Width + x) * 4];
+                out[0] = static_cast<uint8_t>(p.b);
+                out[1] = static_cast<uint8_t>(p.g);
+                out[2] = static_cast<uint8_t>(p.r);
+                out[3] = 255;
+            }
+        }
+        const D3D11_SUBRESOURCE_DATA data = {bytes.data(), Width * 4, 0};
+        D3D11_TEXTURE2D_DESC sharedDesc = desc;
+        sharedDesc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
+        return SUCCEEDED(device->CreateTexture2D(&desc, &data, &frame)) &&
+               SUCCEEDED(device->CreateTexture2D(&sharedDesc, nullptr, &shared));
+    }
+};
+
+// Updates the window until what the screen shows of it meets the condition, or 20 s have passed.
+std::vector<Pixel> UpdateUntil(HWND window, const std::function<void()>& update,
+                               const std::function<bool(const std::vector<Pixel>&)>& condition)
+{
+    std::vector<Pixel> pixels;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        update();
+        pixels = CaptureClientArea(window);
+        if (condition(pixels)) return pixels;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return pixels;
+}
+
 TEST(ToSrgbFormat, PartnersAndFormatsWithoutOne)
 {
     struct Case {
@@ -143,6 +197,14 @@ TEST(ToSrgbFormat, PartnersAndFormatsWithoutOne)
         {DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_UNKNOWN},
     };
     for (const Case& c : cases) EXPECT_EQ(ToSrgbFormat(c.in), c.out) << c.in;
+
+    // B8G8R8A8_TYPELESS is reported first; continued, it finds its partner.
+    tests::ChildOptions options;
+    options.program = tests::BinDir() / "GuiReportChild.exe";
+    options.arguments = {L"srgb-typeless-bgra"};
+    const tests::ChildResult result = tests::RunChild(options);
+    EXPECT_EQ(result.reports, 1);
+    EXPECT_EQ(result.exitCode, static_cast<DWORD>(DXGI_FORMAT_B8G8R8A8_UNORM_SRGB));
 }
 
 TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
@@ -150,37 +212,12 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
     ReplacePropertyRoot(std::make_unique<json::Complex>());
     SetBoolProperty("Cloud.Local.DisplayStatistics", true);
 
-    ComPtr<ID3D11Device> replayDevice;
-    ComPtr<ID3D11DeviceContext> replayContext;
-    ASSERT_TRUE(CreateReplayDevice(replayDevice, replayContext));
-
-    D3D11_TEXTURE2D_DESC desc = {};
-    desc.Width = Width;
-    desc.Height = Height;
-    desc.MipLevels = desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc = {1, 0};
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    std::vector<uint8_t> bytes(Width * Height * 4);
-    for (UINT y = 0; y < Height; ++y) {
-        for (UINT x = 0; x < Width; ++x) {
-            const Pixel p = QuadrantAt(x, y);
-            uint8_t* out = &bytes[(y * Width + x) * 4];
-            out[0] = static_cast<uint8_t>(p.b);
-            out[1] = static_cast<uint8_t>(p.g);
-            out[2] = static_cast<uint8_t>(p.r);
-            out[3] = 255;
-        }
-    }
-    const D3D11_SUBRESOURCE_DATA data = {bytes.data(), Width * 4, 0};
-    ComPtr<ID3D11Texture2D> frame;
-    ASSERT_EQ(replayDevice->CreateTexture2D(&desc, &data, &frame), S_OK);
-    D3D11_TEXTURE2D_DESC sharedDesc = desc;
-    sharedDesc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
-    ComPtr<ID3D11Texture2D> shared;
-    ASSERT_EQ(replayDevice->CreateTexture2D(&sharedDesc, nullptr, &shared), S_OK);
-
-    std::unique_ptr<LocalRenderContextWindow> window = CreateLocalRenderContextWindow(shared.Get(), desc, "ab");
+    ReplayFrame replay;
+    ASSERT_TRUE(replay.Make());
+    ID3D11DeviceContext* replayContext = replay.context.Get();
+    ID3D11Texture2D* frame = replay.frame.Get();
+    const D3D11_TEXTURE2D_DESC& desc = replay.desc;
+    std::unique_ptr<LocalRenderContextWindow> window = CreateLocalRenderContextWindow(replay.shared.Get(), desc, "ab");
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->IsReady());
     ASSERT_TRUE(window->HasOverlay());
@@ -193,17 +230,9 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
 
     // Out of the way of other programs' windows, which open at the top left.
     SetWindowPos(window->Window(), HWND_TOPMOST, Left, Top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    const Statistics statistics;
+    Statistics statistics;
     auto waitFor = [&](const std::function<bool(const std::vector<Pixel>&)>& condition) {
-        std::vector<Pixel> pixels;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        do {
-            window->Update(replayContext.Get(), frame.Get(), &statistics);
-            pixels = CaptureClientArea(window->Window());
-            if (condition(pixels)) return pixels;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < end);
-        return pixels;
+        return UpdateUntil(window->Window(), [&] { window->Update(replayContext, frame, &statistics); }, condition);
     };
 
     int red = 0, dark = 0;
@@ -233,6 +262,67 @@ TEST(PreviewWindow, ShowsTheFrameWithTheOverlayThatInsertToggles)
     EXPECT_TRUE(window->showStatistics);
     EXPECT_GT(red, 100);
     window.reset();
+    ReplacePropertyRoot(std::make_unique<json::Complex>());
+}
+
+TEST(PreviewWindow, AFormatThatCannotBePresentedMakesNoWindow)
+{
+    D3D11_TEXTURE2D_DESC desc = {};
+    desc.Width = Width;
+    desc.Height = Height;
+    desc.Format = DXGI_FORMAT_BC1_UNORM;
+    EXPECT_FALSE(CreateLocalRenderContextWindow(nullptr, desc, "refused"));
+    EXPECT_EQ(FindWindowW(L"Render Target Window", L"Local Renderer - refused"), nullptr);
+}
+
+// The replay's statistics lines, one overlay line each, as the render context writes them.
+class StatisticsLines final : public OverlayStatisticsWriter, public OverlayLines {
+public:
+    explicit StatisticsLines(const RenderStatistics& statistics) : statistics(statistics) {}
+    void WriteStatistics(GuiSurface& shown) override
+    {
+        surface = &shown;
+        statistics.WriteOverlayText(*this);
+        surface = nullptr;
+    }
+    void AddLine(const char* text) override
+    {
+        if (surface) surface->Print(L"%S", text);
+    }
+
+private:
+    const RenderStatistics& statistics;
+    GuiSurface* surface = nullptr;
+};
+
+TEST(PreviewWindow, TheLocalRenderersWindowShowsTheReplaysStatistics)
+{
+    ReplacePropertyRoot(std::make_unique<json::Complex>());
+    SetBoolProperty("Cloud.Local.DisplayStatistics", true);
+    ReplayFrame replay;
+    ASSERT_TRUE(replay.Make());
+    std::unique_ptr<LocalRenderContextWindow> preview =
+        CreateLocalRenderContextWindow(replay.shared.Get(), replay.desc, "abc");
+    ASSERT_TRUE(preview);
+    HWND window = FindWindowW(L"Render Target Window", L"Local Renderer - abc");
+    ASSERT_NE(window, nullptr);
+    SetWindowPos(window, HWND_TOPMOST, Left, Top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+
+    const RenderStatistics statistics;
+    StatisticsLines lines(statistics);
+    int red = 0, dark = 0;
+    const std::vector<Pixel> pixels = UpdateUntil(
+        window, [&] { preview->Update(replay.context.Get(), replay.frame.Get(), &lines); },
+        [&](const std::vector<Pixel>& shown) {
+            CountOverlay(shown, red, dark);
+            return Near(shown[5 * Width + 5], QuadrantAt(5, 5)) && red > 100 && dark > 1000;
+        });
+    // Every line of the replay's statistics: the panel reaches nearly to the top.
+    EXPECT_TRUE(Near(pixels[5 * Width + 5], QuadrantAt(5, 5)));
+    EXPECT_FALSE(Near(pixels[40 * Width + 5], QuadrantAt(5, 40)));
+    EXPECT_GT(red, 100);
+    EXPECT_GT(dark, 1000);
+    preview.reset();
     ReplacePropertyRoot(std::make_unique<json::Complex>());
 }
 

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <string>
+#include <cstring>
 
 namespace tevra {
 
@@ -40,11 +40,25 @@ const char* Profile(uint32_t stage)
     }
 }
 
-void PrintLocated(int line, const std::string& text)
+void PrintLocated(int line, const char* text)
 {
-    std::string located(ManagerSourceName);
-    located += '(' + std::to_string(line) + "): " + text;
-    OutputDebugStringA(located.c_str());
+    char located[4096];
+    snprintf(located, sizeof(located), "%s(%d): %s", ManagerSourceName, line, text);
+    OutputDebugStringA(located);
+}
+
+// The compiler's text need not end in a zero: it goes out in pieces that do.
+void PrintText(const char* text, size_t size)
+{
+    char piece[1024];
+    while (size > 0) {
+        const size_t length = size < sizeof(piece) - 1 ? size : sizeof(piece) - 1;
+        memcpy(piece, text, length);
+        piece[length] = 0;
+        OutputDebugStringA(piece);
+        text += length;
+        size -= length;
+    }
 }
 
 }  // namespace
@@ -128,21 +142,19 @@ HRESULT CompileShaderPermutation(const void* source, size_t size, const char* so
     const HRESULT result = compiler->compile(source, size, sourceName, defines, include,
                                              entryPoint ? entryPoint : "main", profile, compileFlags, 0, blob, &errors);
     if (FAILED(result) && errors && errors->GetBufferSize() > 0) {
-        try {
-            PrintLocated(__LINE__, "----------\nError compiling shader permutation\n");
-            std::string list = "Shader Defines: (";
-            for (const D3D_SHADER_MACRO* define = defines; define && define->Name; ++define) {
-                list += ", ";
-                list += define->Name;
-                list += ':';
-                list += define->Definition ? define->Definition : "";
-            }
-            list += ")\n";
-            PrintLocated(__LINE__, list);
-            const std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
-            OutputDebugStringA(text.c_str());
-        } catch (...) {
+        PrintLocated(__LINE__, "----------\nError compiling shader permutation\n");
+        // 32 defines of a name and a number each fit; a longer list is cut.
+        char list[4096] = "Shader Defines: (";
+        size_t used = strlen(list);
+        for (const D3D_SHADER_MACRO* define = defines; define && define->Name && used < sizeof(list); ++define) {
+            const int written = snprintf(list + used, sizeof(list) - used, ", %s:%s", define->Name,
+                                         define->Definition ? define->Definition : "");
+            if (written < 0) break;
+            used += static_cast<size_t>(written);
         }
+        if (used < sizeof(list)) snprintf(list + used, sizeof(list) - used, ")\n");
+        PrintLocated(__LINE__, list);
+        PrintText(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
     }
     return result;
 }

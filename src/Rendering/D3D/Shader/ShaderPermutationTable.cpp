@@ -2,6 +2,7 @@
 
 #include <d3dcompiler.h>
 
+#include <array>
 #include <span>
 
 namespace tevra {
@@ -60,28 +61,22 @@ constexpr ShaderDescriptor Precompiled(ShaderStage stage, std::span<const Entry>
             static_cast<uint32_t>(table.size())};
 }
 
-// The nine compiled qualities of a JPEG kind; permutation 0 has no shader.
-#define TEVRA_JPEG_TABLE(name, first)                                                                                  \
-    constexpr Entry name[] = {{0, 0},                                                                                  \
-                              Entry{first, 0},                                                                         \
-                              Entry{first + 1, 0},                                                                     \
-                              Entry{first + 2, 0},                                                                     \
-                              Entry{first + 3, 0},                                                                     \
-                              Entry{first + 4, 0},                                                                     \
-                              Entry{first + 5, 0},                                                                     \
-                              Entry{first + 6, 0},                                                                     \
-                              Entry{first + 7, 0},                                                                     \
-                              Entry{first + 8, 0}};
+// The nine compiled qualities of a JPEG kind, after permutation 0, which has no shader.
+constexpr std::array<Entry, 10> JpegTable(uint64_t first)
+{
+    std::array<Entry, 10> table{};
+    for (uint64_t quality = 1; quality < table.size(); ++quality) table[quality] = {first + quality - 1, 0};
+    return table;
+}
 
-TEVRA_JPEG_TABLE(JpegVertex, 10006)
-TEVRA_JPEG_TABLE(JpegPixel13, 10015)
-TEVRA_JPEG_TABLE(JpegPixel14, 10024)
-TEVRA_JPEG_TABLE(JpegPixel15, 10033)
-TEVRA_JPEG_TABLE(JpegPixel16, 10042)
-TEVRA_JPEG_TABLE(JpegPixel17, 10051)
-TEVRA_JPEG_TABLE(JpegPixel18, 10060)
-TEVRA_JPEG_TABLE(JpegPixel19, 10069)
-#undef TEVRA_JPEG_TABLE
+constexpr auto JpegVertex = JpegTable(10006);
+constexpr auto JpegPixel13 = JpegTable(10015);
+constexpr auto JpegPixel14 = JpegTable(10024);
+constexpr auto JpegPixel15 = JpegTable(10033);
+constexpr auto JpegPixel16 = JpegTable(10042);
+constexpr auto JpegPixel17 = JpegTable(10051);
+constexpr auto JpegPixel18 = JpegTable(10060);
+constexpr auto JpegPixel19 = JpegTable(10069);
 
 constexpr Entry BlitVertex[] = {{10005, 0}, {10083, 0}};
 constexpr Entry BlitPixel[] = {{10004, 0}, {10082, 0}};

@@ -4,6 +4,9 @@
 #include "Rendering/D3D/Shader/ShaderManager.h"
 #include "Rendering/D3D/Shader/ShaderPermutationTable.h"
 
+#include "Support/ChildProcess.h"
+#include "Support/Scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <d3d11.h>
@@ -125,6 +128,29 @@ TEST(ShaderManager, KindsAndPermutationsWithoutAShaderFail)
     for (uint32_t count : {9u, 15u})
         EXPECT_EQ(manager.LoadShaderFromSource(vertex, count << 9, shader), E_FAIL) << count;
     EXPECT_EQ(manager.GetShader(ShaderKindFixedFunction, ShaderStageVertex, 9u << 9), nullptr);
+}
+
+TEST(ShaderManager, AFailedCompilationNamesItsDefinesToTheDebugger)
+{
+    tests::ChildOptions options;
+    options.program = tests::BinDir() / "ShaderCompileChild.exe";
+    // FIRST_MACRO 1, SECOND_MACRO 1: compiled, and refused by the compiler.
+    options.arguments = {L"5"};
+    tests::ChildResult result = tests::RunChild(options);
+    EXPECT_TRUE(FAILED(static_cast<HRESULT>(result.exitCode)));
+    const std::string& output = result.debugOutput;
+    const size_t first = output.find("Ostwin/Rendering/D3D/Shader/ShaderManager(");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("): ----------\nError compiling shader permutation\n", first), std::string::npos) << output;
+    const size_t defines = output.find("): Shader Defines: (, FIRST_MACRO:1, SECOND_MACRO:1)\n", first);
+    ASSERT_NE(defines, std::string::npos) << output;
+    EXPECT_GT(output.size(), output.find('\n', defines) + 1) << "the compiler's own text follows";
+
+    // FIRST_MACRO 3 is above its maximum: refused before the compiler sees it.
+    options.arguments = {L"3"};
+    result = tests::RunChild(options);
+    EXPECT_EQ(static_cast<HRESULT>(result.exitCode), E_FAIL);
+    EXPECT_EQ(result.debugOutput.find("Error compiling"), std::string::npos) << result.debugOutput;
 }
 
 }  // namespace
