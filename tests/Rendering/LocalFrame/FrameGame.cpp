@@ -28,6 +28,7 @@ constexpr char Source[] = R"(
 Texture2D picture : register(t0);
 Texture2D<float> shadowMap : register(t1);
 Texture2D live : register(t2);
+Texture2D<float> glow : register(t3);
 SamplerState pointSampler : register(s0);
 cbuffer Frame : register(b0) { float4 tint; };
 struct Vertex { float4 position : SV_Position; float2 uv : TEXCOORD0; };
@@ -45,12 +46,17 @@ float4 vsDepth(float2 position : POSITION, float2 uv : TEXCOORD0) : SV_Position
 float4 ps(Vertex v) : SV_Target
 {
     float4 colour = picture.Sample(pointSampler, v.uv) * 0.5 + picture.SampleLevel(pointSampler, v.uv, 1) * 0.25 +
-                    live.Sample(pointSampler, v.uv) * 0.25;
+                    live.Sample(pointSampler, v.uv) * 0.25 + glow.Load(int3(v.uv * 15, 0)) * 0.25;
     float depth = shadowMap.Load(int3(v.position.xy, 0));
     return float4(colour.rgb * tint.rgb * (depth < 1 ? 0.5 : 1), depth < 1 ? 0.5 : 1);
 }
 RWBuffer<uint> counts : register(u0);
 [numthreads(64, 1, 1)] void cs(uint3 id : SV_DispatchThreadID) { counts[id.x] = counts[id.x] + 1; }
+RWTexture2D<float> glowing : register(u0);
+[numthreads(16, 16, 1)] void csGlow(uint3 id : SV_DispatchThreadID)
+{
+    glowing[id.xy] = frac(glowing[id.xy] + 0.25 + id.x / 64.0 + id.y / 128.0);
+}
 )";
 
 void Print(const char* format, ...)
@@ -149,6 +155,9 @@ struct Scene {
     ComPtr<ID3D11SamplerState> sampler;
     ComPtr<ID3D11RasterizerState> bothSides;
     ComPtr<ID3D11Buffer> vertices, occluder, tint;
+    ComPtr<ID3D11ComputeShader> csGlow;
+    ComPtr<ID3D11ShaderResourceView> glow;
+    ComPtr<ID3D11UnorderedAccessView> glowing;
 };
 
 constexpr UINT LiveWidth = 30, LiveHeight = 6;  // rows of 120 bytes: no multiple of any alignment
@@ -249,13 +258,32 @@ Scene CreateScene(ID3D11Device* device)
     D3D11_BUFFER_DESC quadDesc = {sizeof(quad), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
     D3D11_SUBRESOURCE_DATA quadData = {quad, 0, 0};
     Check(2, device->CreateBuffer(&quadDesc, &quadData, &s.occluder), "occluder");
+
+    ComPtr<ID3DBlob> glowCode = Compile("csGlow", "cs_5_0");
+    Check(2, device->CreateComputeShader(glowCode->GetBufferPointer(), glowCode->GetBufferSize(), nullptr, &s.csGlow),
+          "glow cs");
+    D3D11_TEXTURE2D_DESC glowDesc = {16,
+                                     16,
+                                     1,
+                                     1,
+                                     DXGI_FORMAT_R32_FLOAT,
+                                     {1, 0},
+                                     D3D11_USAGE_DEFAULT,
+                                     D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS,
+                                     0,
+                                     0};
+    ComPtr<ID3D11Texture2D> glow;
+    Check(2, device->CreateTexture2D(&glowDesc, nullptr, &glow), "glow texture");
+    Check(2, device->CreateShaderResourceView(glow.Get(), nullptr, &s.glow), "glow input");
+    Check(2, device->CreateUnorderedAccessView(glow.Get(), nullptr, &s.glowing), "glow output");
     return s;
 }
 
-// One frame: the occluder into the shadow map, then the moving triangle, darkened where the map holds the occluder.
+// One frame: a compute pass that brightens the glow texture, the occluder into the shadow map, then the moving
+// triangle (and the first frame's, which must still be in the buffer), darkened where the map holds the occluder.
 // Each frame appends its triangle on a page of its own without discarding the earlier ones, as games stream
-// vertices. The shadow map's input view stays bound across frames, so that each depth pass takes it away from the
-// pixel shader and the next colour pass must bind it again.
+// vertices. The glow's and the shadow map's input views stay bound across frames, so that the compute and the depth
+// pass take them away from the pixel shader and the next colour pass must bind them again.
 void DrawFrame(ID3D11DeviceContext* context, Scene& s, ID3D11RenderTargetView* target, int frame)
 {
     D3D11_MAPPED_SUBRESOURCE mapped;
@@ -273,6 +301,12 @@ void DrawFrame(ID3D11DeviceContext* context, Scene& s, ID3D11RenderTargetView* t
     context->Unmap(s.liveTexture.Get(), 0);
     const float tint[4] = {1.0f - 0.2f * float(frame), 0.8f, 0.6f + 0.2f * float(frame), 1};
     context->UpdateSubresource(s.tint.Get(), 0, nullptr, tint, 0, 0);
+
+    ID3D11UnorderedAccessView* none = nullptr;
+    context->CSSetShader(s.csGlow.Get(), nullptr, 0);
+    context->CSSetUnorderedAccessViews(0, 1, s.glowing.GetAddressOf(), nullptr);
+    context->Dispatch(1, 1, 1);
+    context->CSSetUnorderedAccessViews(0, 1, &none, nullptr);
 
     D3D11_VIEWPORT viewport = {0, 0, Size, Size, 0, 1};
     UINT stride = 16, offset = 0;
@@ -293,10 +327,11 @@ void DrawFrame(ID3D11DeviceContext* context, Scene& s, ID3D11RenderTargetView* t
     context->IASetVertexBuffers(0, 1, s.vertices.GetAddressOf(), &stride, &offset);
     context->VSSetShader(s.vs.Get(), nullptr, 0);
     context->PSSetShader(s.ps.Get(), nullptr, 0);
-    ID3D11ShaderResourceView* inputs[3] = {s.picture.Get(), s.shadow.Get(), s.live.Get()};
-    context->PSSetShaderResources(0, 3, inputs);
+    ID3D11ShaderResourceView* inputs[4] = {s.picture.Get(), s.shadow.Get(), s.live.Get(), s.glow.Get()};
+    context->PSSetShaderResources(0, 4, inputs);
     context->PSSetSamplers(0, 1, s.sampler.GetAddressOf());
     context->PSSetConstantBuffers(0, 1, s.tint.GetAddressOf());
+    if (frame > 0) context->Draw(3, 0);
     context->Draw(3, frame * FrameStride / 16);
 }
 
@@ -698,14 +733,18 @@ int TextureContents(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND win
 // calls draw on the immediate context; so does a second list recorded after it on the same deferred context.
 int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
 {
+    // Each list holds two frames; the glow that the compute pass accumulates makes the second list's picture differ
+    // from the first's, so the immediate calls draw the same four frames for reference.
     Graphics g = CreateGraphics(createProxy, window);
-    std::vector<uint8_t> immediate;
+    std::array<std::vector<uint8_t>, 2> immediate;
     {
         Scene scene = CreateScene(g.device.Get());
-        DrawFrame(g.context.Get(), scene, g.target.Get(), 1);
-        immediate = ReadBack(g, g.backBuffer.Get());
+        for (auto& picture : immediate) {
+            for (int frame = 0; frame < 2; ++frame) DrawFrame(g.context.Get(), scene, g.target.Get(), frame);
+            picture = ReadBack(g, g.backBuffer.Get());
+            if (!HoldsTheScene(picture)) Fail(8, "the immediate calls drew no shadowed triangle");
+        }
     }
-    if (!HoldsTheScene(immediate)) Fail(8, "the immediate calls drew no shadowed triangle");
 
     std::array<ComPtr<ID3D11CommandList>, 2> lists;
     std::thread recorder([&] {
@@ -713,7 +752,7 @@ int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
         Check(8, g.device->CreateDeferredContext(0, &deferred), "creating the deferred context");
         Scene scene = CreateScene(g.device.Get());
         for (auto& list : lists) {
-            DrawFrame(deferred.Get(), scene, g.target.Get(), 1);
+            for (int frame = 0; frame < 2; ++frame) DrawFrame(deferred.Get(), scene, g.target.Get(), frame);
             Check(8, deferred->FinishCommandList(FALSE, &list), "finishing the list");
         }
     });
@@ -723,7 +762,7 @@ int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
     for (size_t i = 0; i < lists.size(); ++i) {
         g.context->ClearRenderTargetView(g.target.Get(), black);
         g.context->ExecuteCommandList(lists[i].Get(), FALSE);
-        size_t differ = Differences(ReadBack(g, g.backBuffer.Get()), immediate);
+        size_t differ = Differences(ReadBack(g, g.backBuffer.Get()), immediate[i]);
         Print("FrameGame: list %zu: %zu bytes differ\n", i + 1, differ);
         if (differ != 0) Fail(9, "a list's pixels");
     }
