@@ -489,6 +489,34 @@ void Volume(Graphics& g)
     if (!equal) Fail(6, "the slices read back");
 }
 
+// A dynamic texture too tall for its rows to be cut into blocks of four (515) keeps every byte of a rewrite.
+void TallTexture(Graphics& g)
+{
+    D3D11_TEXTURE2D_DESC desc = {36,
+                                 515,
+                                 1,
+                                 1,
+                                 DXGI_FORMAT_R8G8B8A8_UNORM,
+                                 {1, 0},
+                                 D3D11_USAGE_DYNAMIC,
+                                 D3D11_BIND_SHADER_RESOURCE,
+                                 D3D11_CPU_ACCESS_WRITE,
+                                 0};
+    ComPtr<ID3D11Texture2D> tall, copied;
+    Check(14, g.device->CreateTexture2D(&desc, nullptr, &tall), "creating the tall texture");
+    desc.Usage = D3D11_USAGE_STAGING, desc.BindFlags = 0, desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    Check(14, g.device->CreateTexture2D(&desc, nullptr, &copied), "creating the copy");
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    Check(14, g.context->Map(tall.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "mapping for writing");
+    Fill(mapped, 36 * 4, 515, 1, 5);
+    g.context->Unmap(tall.Get(), 0);
+    g.context->CopyResource(copied.Get(), tall.Get());
+    Check(14, g.context->Map(copied.Get(), 0, D3D11_MAP_READ, 0, &mapped), "mapping for reading");
+    bool equal = Holds(mapped, 36 * 4, 515, 1, 5);
+    g.context->Unmap(copied.Get(), 0);
+    if (!equal) Fail(14, "the tall texture's bytes");
+}
+
 std::vector<uint32_t> ReadBuffer(Graphics& g, ID3D11Buffer* buffer)
 {
     D3D11_BUFFER_DESC desc;
@@ -561,6 +589,7 @@ int RoundTrips(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
     PitchedTexture(g);
     TwoLevels(g);
     Volume(g);
+    TallTexture(g);
     GpuWrittenBuffer(g);
     Print("FrameGame: round trips equal\n");
     return 0;
