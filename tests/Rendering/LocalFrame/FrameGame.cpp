@@ -762,10 +762,10 @@ int TextureContents(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND win
 // calls draw on the immediate context; so does a second list recorded after it on the same deferred context.
 int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
 {
-    // Each list holds two frames; the glow that the compute pass accumulates makes the second list's picture differ
-    // from the first's, so the immediate calls draw the same four frames for reference.
+    // Each list holds two frames; the glow that the compute pass accumulates makes each execution's picture differ
+    // from the one before, so the immediate calls draw the same six frames for reference.
     Graphics g = CreateGraphics(createProxy, window);
-    std::array<std::vector<uint8_t>, 2> immediate;
+    std::array<std::vector<uint8_t>, 3> immediate;
     {
         Scene scene = CreateScene(g.device.Get());
         for (auto& picture : immediate) {
@@ -787,12 +787,13 @@ int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
     });
     recorder.join();
 
+    // The first list once more at the end: a list may be executed as often as the game likes.
     const float black[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i < lists.size(); ++i) {
+    for (size_t i = 0; i < immediate.size(); ++i) {
         g.context->ClearRenderTargetView(g.target.Get(), black);
-        g.context->ExecuteCommandList(lists[i].Get(), FALSE);
+        g.context->ExecuteCommandList(lists[i % lists.size()].Get(), FALSE);
         size_t differ = Differences(ReadBack(g, g.backBuffer.Get()), immediate[i]);
-        Print("FrameGame: list %zu: %zu bytes differ\n", i + 1, differ);
+        Print("FrameGame: execution %zu: %zu bytes differ\n", i + 1, differ);
         if (differ != 0) Fail(9, "a list's pixels");
     }
     g.swapChain->Present(0, 0);
@@ -816,30 +817,36 @@ int Queries(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
     Check(10, g.device->CreateQuery(&queryDesc, &query), "creating the query");
 
     g.context->OMSetRenderTargets(1, g.target.GetAddressOf(), nullptr);
-    D3D11_VIEWPORT viewport = {0, 0, 64, 64, 0, 1};
-    g.context->RSSetViewports(1, &viewport);
     g.context->IASetInputLayout(s.layout.Get());
     g.context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     UINT stride = 16, offset = 0;
     g.context->IASetVertexBuffers(0, 1, vertices.GetAddressOf(), &stride, &offset);
     g.context->VSSetShader(s.vs.Get(), nullptr, 0);
     g.context->PSSetShader(s.ps.Get(), nullptr, 0);
-    g.context->Begin(query.Get());
-    g.context->Draw(3, 0);
-    g.context->End(query.Get());
+    // The same query again in the next frame, over a smaller quad, answers anew.
+    for (float size : {64.0f, 32.0f}) {
+        D3D11_VIEWPORT viewport = {0, 0, size, size, 0, 1};
+        g.context->RSSetViewports(1, &viewport);
+        g.context->Begin(query.Get());
+        g.context->Draw(3, 0);
+        g.context->End(query.Get());
 
-    HRESULT first = g.context->GetData(query.Get(), nullptr, 0, 0);
-    HRESULT result = first;
-    for (DWORD start = GetTickCount(); result == S_FALSE && GetTickCount() - start < 20000;) {
-        Sleep(1);
-        result = g.context->GetData(query.Get(), nullptr, 0, 0);
+        HRESULT first = g.context->GetData(query.Get(), nullptr, 0, 0);
+        HRESULT result = first;
+        for (DWORD start = GetTickCount(); result == S_FALSE && GetTickCount() - start < 20000;) {
+            Sleep(1);
+            result = g.context->GetData(query.Get(), nullptr, 0, 0);
+        }
+        UINT64 samples = 0;
+        HRESULT read = g.context->GetData(query.Get(), &samples, sizeof(samples), 0);
+        Print("FrameGame: occlusion first 0x%08lx, then 0x%08lx, 0x%08lx with %llu samples\n",
+              static_cast<unsigned long>(first), static_cast<unsigned long>(result), static_cast<unsigned long>(read),
+              static_cast<unsigned long long>(samples));
+        if (first != S_FALSE || result != S_OK || read != S_OK || samples != UINT64(size * size)) {
+            Fail(10, "the occlusion query");
+        }
+        Check(10, g.swapChain->Present(0, 0), "presenting");
     }
-    UINT64 samples = 0;
-    HRESULT read = g.context->GetData(query.Get(), &samples, sizeof(samples), 0);
-    Print("FrameGame: occlusion first 0x%08lx, then 0x%08lx, 0x%08lx with %llu samples\n",
-          static_cast<unsigned long>(first), static_cast<unsigned long>(result), static_cast<unsigned long>(read),
-          static_cast<unsigned long long>(samples));
-    if (first != S_FALSE || result != S_OK || read != S_OK || samples != 64 * 64) Fail(10, "the occlusion query");
     return 0;
 }
 

@@ -56,9 +56,11 @@ TEST(LocalFrameTest, ListsRecordedOnAnotherThreadFromReleasedObjectsDrawLikeTheI
     ExpectClean(RunScenario(L"deferred", 61743), "FrameGame: lists equal");
 }
 
-TEST(LocalFrameTest, AnOcclusionQueryIsPendingAndThenCountsTheQuadsSamples)
+TEST(LocalFrameTest, AnOcclusionQueryIsPendingAndThenCountsTheQuadsSamplesEachTimeItIsUsed)
 {
-    ExpectClean(RunScenario(L"queries", 61744), "with 4096 samples");
+    tests::ChildResult result = RunScenario(L"queries", 61744);
+    ExpectClean(result, "with 4096 samples");
+    EXPECT_NE(result.debugOutput.find("with 1024 samples"), std::string::npos) << result.debugOutput;
 }
 
 TEST(LocalFrameTest, PresentsArePacedAtTheConfiguredRateAndTestPresentsNeitherWaitNorSend)
