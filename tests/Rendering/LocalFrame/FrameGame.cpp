@@ -119,6 +119,32 @@ Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND wind
     return g;
 }
 
+using CreateFactoryFunction = HRESULT(WINAPI*)(REFIID, void**);
+
+// The other way games start: a device of its own, then a factory and the swap chain from it.
+Graphics CreateGraphicsThroughFactory(PFN_D3D11_CREATE_DEVICE createDevice, CreateFactoryFunction createFactory,
+                                      HWND window)
+{
+    Graphics g;
+    Check(1,
+          createDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &g.device, nullptr,
+                       &g.context),
+          "creating the device");
+    ComPtr<IDXGIFactory1> factory;
+    Check(1, createFactory(IID_PPV_ARGS(&factory)), "creating the factory");
+    DXGI_SWAP_CHAIN_DESC desc = {};
+    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM};
+    desc.SampleDesc = {1, 0};
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 1;
+    desc.OutputWindow = window;
+    desc.Windowed = TRUE;
+    Check(1, factory->CreateSwapChain(g.device.Get(), &desc, &g.swapChain), "creating the swap chain");
+    Check(1, g.swapChain->GetBuffer(0, IID_PPV_ARGS(&g.backBuffer)), "taking the back buffer");
+    Check(1, g.device->CreateRenderTargetView(g.backBuffer.Get(), nullptr, &g.target), "creating the target view");
+    return g;
+}
+
 // The texture's bytes, row after row without padding, read through a staging copy.
 std::vector<uint8_t> ReadBack(Graphics& g, ID3D11Texture2D* texture)
 {
@@ -380,6 +406,25 @@ int ScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
     Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
     std::vector<uint8_t> direct = DrawScene(system);
     if (!HoldsTheScene(direct)) Fail(3, "the system device drew no shadowed triangle");
+    size_t differ = Differences(replayed, direct);
+    Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
+    if (differ != 0) Fail(3, "the frames differ");
+    Print("FrameGame: scene equal\n");
+    return 0;
+}
+
+int FactoryScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN, HWND window)
+{
+    HMODULE quorvel = GetModuleHandleW(L"Quorvel.dll");
+    auto createDevice = reinterpret_cast<PFN_D3D11_CREATE_DEVICE>(
+        reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDevice")));
+    auto createFactory = reinterpret_cast<CreateFactoryFunction>(
+        reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudCreateDXGIFactory1")));
+    if (!createDevice || !createFactory) Fail(1, "finding the device and factory exports");
+    Graphics proxy = CreateGraphicsThroughFactory(createDevice, createFactory, window);
+    std::vector<uint8_t> replayed = DrawScene(proxy);
+    Graphics system = CreateGraphicsThroughFactory(D3D11CreateDevice, CreateDXGIFactory1, window);
+    std::vector<uint8_t> direct = DrawScene(system);
     size_t differ = Differences(replayed, direct);
     Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
     if (differ != 0) Fail(3, "the frames differ");
@@ -894,8 +939,13 @@ int wmain(int argc, wchar_t** argv)
         int (*run)(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN, HWND);
     };
     constexpr Scenario scenarios[] = {
-        {L"scene", ScenePixels}, {L"roundtrip", RoundTrips}, {L"deferred", Deferred},
-        {L"queries", Queries},   {L"pacing", Pacing},        {L"contents", TextureContents},
+        {L"scene", ScenePixels},
+        {L"roundtrip", RoundTrips},
+        {L"deferred", Deferred},
+        {L"queries", Queries},
+        {L"pacing", Pacing},
+        {L"contents", TextureContents},
+        {L"factory", FactoryScenePixels},
     };
     for (const Scenario& scenario : scenarios) {
         if (std::wcscmp(argv[1], scenario.name) == 0) return scenario.run(createProxy, window);

@@ -39,6 +39,11 @@ TEST(LocalFrameTest, ThreeFramesWithAPaddedTextureADynamicBufferAndAShadowMapEqu
     ExpectClean(RunScenario(L"scene", 61741), "FrameGame: scene equal");
 }
 
+TEST(LocalFrameTest, TheSameSceneOnADeviceWhoseSwapChainComesFromTheFactoryEqualsTheSystemDevice)
+{
+    ExpectClean(RunScenario(L"factory", 61747), "FrameGame: scene equal");
+}
+
 TEST(LocalFrameTest, StagingTexturesLevelsVolumesAndGpuWrittenBuffersSurviveWriteCopyAndRead)
 {
     tests::ChildResult result = RunScenario(L"roundtrip", 61742);
