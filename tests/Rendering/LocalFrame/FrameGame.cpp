@@ -50,6 +50,22 @@ float4 ps(Vertex v) : SV_Target
     float depth = shadowMap.Load(int3(v.position.xy, 0));
     return float4(colour.rgb * tint.rgb * (depth < 1 ? 0.5 : 1), depth < 1 ? 0.5 : 1);
 }
+cbuffer Placement : register(b1) { float4 placement; };
+Texture2D mipped : register(t4);
+struct Instance { float4 position : SV_Position; float2 uv : TEXCOORD0; float shade : TEXCOORD1; };
+Instance vsInstanced(float2 position : POSITION, float2 uv : TEXCOORD0, uint instance : SV_InstanceID)
+{
+    Instance v;
+    v.position = float4(position * placement.z + placement.xy + float2(0.3 * instance, 0.1 * instance),
+                        0.2 + 0.2 * instance, 1);
+    v.uv = uv;
+    v.shade = 0.4 + 0.3 * instance;
+    return v;
+}
+float4 psInstanced(Instance v) : SV_Target
+{
+    return float4(mipped.SampleLevel(pointSampler, v.uv, 2).rgb * v.shade, 0.6);
+}
 RWBuffer<uint> counts : register(u0);
 [numthreads(64, 1, 1)] void cs(uint3 id : SV_DispatchThreadID) { counts[id.x] = counts[id.x] + 1; }
 RWTexture2D<float> glowing : register(u0);
@@ -429,6 +445,146 @@ int FactoryScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN, HWND window)
     Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
     if (differ != 0) Fail(3, "the frames differ");
     Print("FrameGame: scene equal\n");
+    return 0;
+}
+
+// Indexed, instanced quads through a constant buffer that the game maps each frame, blended over each other with a
+// depth buffer, drawn four samples a pixel and resolved into the back buffer; they sample a level that the GPU made
+// with GenerateMips from a picture that CopySubresourceRegion placed.
+std::vector<uint8_t> DrawFeatures(Graphics& g)
+{
+    ID3D11Device* device = g.device.Get();
+    ID3D11DeviceContext* context = g.context.Get();
+    Scene s = CreateScene(device);
+    ComPtr<ID3DBlob> vsCode = Compile("vsInstanced", "vs_4_0"), psCode = Compile("psInstanced", "ps_4_0");
+    ComPtr<ID3D11VertexShader> vs;
+    ComPtr<ID3D11PixelShader> ps;
+    Check(15, device->CreateVertexShader(vsCode->GetBufferPointer(), vsCode->GetBufferSize(), nullptr, &vs), "vs");
+    Check(15, device->CreatePixelShader(psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr, &ps), "ps");
+    const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    ComPtr<ID3D11InputLayout> layout;
+    Check(15, device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), &layout),
+          "layout");
+    const float corners[16] = {-1, -1, 0, 1, -1, 1, 0, 0, 1, 1, 1, 0, 1, -1, 1, 1};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    D3D11_BUFFER_DESC vertexDesc = {sizeof(corners), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC indexDesc = {sizeof(indices), D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC placementDesc = {16, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0,
+                                       0};
+    D3D11_SUBRESOURCE_DATA vertexData = {corners, 0, 0}, indexData = {indices, 0, 0};
+    ComPtr<ID3D11Buffer> vertices, indexBuffer, placement;
+    Check(15, device->CreateBuffer(&vertexDesc, &vertexData, &vertices), "quad");
+    Check(15, device->CreateBuffer(&indexDesc, &indexData, &indexBuffer), "indices");
+    Check(15, device->CreateBuffer(&placementDesc, nullptr, &placement), "placement");
+
+    // A 16 x 16 texture of four levels: its top level is a copy of part of a picture, the rest the GPU's means.
+    std::vector<uint8_t> source(32 * 32 * 4);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i % 4 == 3 ? 255 : (i * 37) >> 3);
+    D3D11_TEXTURE2D_DESC sourceDesc = {
+        32, 32, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    D3D11_SUBRESOURCE_DATA sourceData = {source.data(), 32 * 4, 0};
+    ComPtr<ID3D11Texture2D> picture, mipped;
+    Check(15, device->CreateTexture2D(&sourceDesc, &sourceData, &picture), "picture");
+    D3D11_TEXTURE2D_DESC mippedDesc = {16,
+                                       16,
+                                       4,
+                                       1,
+                                       DXGI_FORMAT_R8G8B8A8_UNORM,
+                                       {1, 0},
+                                       D3D11_USAGE_DEFAULT,
+                                       D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+                                       0,
+                                       D3D11_RESOURCE_MISC_GENERATE_MIPS};
+    Check(15, device->CreateTexture2D(&mippedDesc, nullptr, &mipped), "mipped texture");
+    ComPtr<ID3D11ShaderResourceView> mippedView;
+    Check(15, device->CreateShaderResourceView(mipped.Get(), nullptr, &mippedView), "mipped view");
+    D3D11_BOX part = {8, 4, 0, 24, 20, 1};
+    context->CopySubresourceRegion(mipped.Get(), 0, 0, 0, 0, picture.Get(), 0, &part);
+    context->GenerateMips(mippedView.Get());
+
+    D3D11_TEXTURE2D_DESC targetDesc = {
+        Size, Size, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {4, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
+    ComPtr<ID3D11Texture2D> samples, depth;
+    ComPtr<ID3D11RenderTargetView> samplesView;
+    ComPtr<ID3D11DepthStencilView> depthView;
+    Check(15, device->CreateTexture2D(&targetDesc, nullptr, &samples), "multisampled target");
+    Check(15, device->CreateRenderTargetView(samples.Get(), nullptr, &samplesView), "multisampled view");
+    targetDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    targetDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    Check(15, device->CreateTexture2D(&targetDesc, nullptr, &depth), "depth buffer");
+    Check(15, device->CreateDepthStencilView(depth.Get(), nullptr, &depthView), "depth view");
+
+    D3D11_BLEND_DESC blendDesc = {};
+    blendDesc.RenderTarget[0] = {TRUE,
+                                 D3D11_BLEND_SRC_ALPHA,
+                                 D3D11_BLEND_INV_SRC_ALPHA,
+                                 D3D11_BLEND_OP_ADD,
+                                 D3D11_BLEND_ONE,
+                                 D3D11_BLEND_ZERO,
+                                 D3D11_BLEND_OP_ADD,
+                                 D3D11_COLOR_WRITE_ENABLE_ALL};
+    ComPtr<ID3D11BlendState> blend;
+    Check(15, device->CreateBlendState(&blendDesc, &blend), "blend state");
+    D3D11_DEPTH_STENCIL_DESC depthDesc = {};
+    depthDesc.DepthEnable = TRUE;
+    depthDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    depthDesc.DepthFunc = D3D11_COMPARISON_GREATER;  // later instances lie deeper and win
+    depthDesc.FrontFace = depthDesc.BackFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
+                                                D3D11_COMPARISON_ALWAYS};
+    ComPtr<ID3D11DepthStencilState> depthState;
+    Check(15, device->CreateDepthStencilState(&depthDesc, &depthState), "depth state");
+
+    for (int frame = 0; frame < 2; ++frame) {
+        D3D11_MAPPED_SUBRESOURCE mapped;
+        Check(15, context->Map(placement.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "mapping the placement");
+        const float where[4] = {-0.5f + 0.1f * float(frame), -0.3f, 0.35f, 0};
+        std::memcpy(mapped.pData, where, sizeof(where));
+        context->Unmap(placement.Get(), 0);
+
+        const float clear[4] = {0.1f, 0.1f, 0.2f, 1};
+        context->ClearRenderTargetView(samplesView.Get(), clear);
+        context->ClearDepthStencilView(depthView.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 0.0f, 0);
+        context->OMSetRenderTargets(1, samplesView.GetAddressOf(), depthView.Get());
+        const float factor[4] = {1, 1, 1, 1};
+        context->OMSetBlendState(blend.Get(), factor, 0xFFFFFFFF);
+        context->OMSetDepthStencilState(depthState.Get(), 0);
+        D3D11_VIEWPORT viewport = {0, 0, Size, Size, 0, 1};
+        context->RSSetViewports(1, &viewport);
+        context->RSSetState(s.bothSides.Get());
+        context->IASetInputLayout(layout.Get());
+        context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        UINT stride = 16, offset = 0;
+        context->IASetVertexBuffers(0, 1, vertices.GetAddressOf(), &stride, &offset);
+        context->IASetIndexBuffer(indexBuffer.Get(), DXGI_FORMAT_R16_UINT, 0);
+        context->VSSetShader(vs.Get(), nullptr, 0);
+        context->VSSetConstantBuffers(1, 1, placement.GetAddressOf());
+        context->PSSetShader(ps.Get(), nullptr, 0);
+        context->PSSetShaderResources(4, 1, mippedView.GetAddressOf());
+        context->PSSetSamplers(0, 1, s.sampler.GetAddressOf());
+        context->DrawIndexedInstanced(6, 3, 0, 0, 0);
+        context->ResolveSubresource(g.backBuffer.Get(), 0, samples.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+        if (frame == 0) Check(15, g.swapChain->Present(0, 0), "presenting");
+    }
+    std::vector<uint8_t> pixels = ReadBack(g, g.backBuffer.Get());
+    g.swapChain->Present(0, 0);
+    return pixels;
+}
+
+int FeaturePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics proxy = CreateGraphics(createProxy, window);
+    std::vector<uint8_t> replayed = DrawFeatures(proxy);
+    Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
+    std::vector<uint8_t> direct = DrawFeatures(system);
+    size_t differ = Differences(replayed, direct), distinct = 0;
+    for (size_t i = 4; i < direct.size(); i += 4) distinct += std::memcmp(&direct[i], &direct[i - 4], 4) != 0;
+    Print("FrameGame: %zu of %zu bytes differ, %zu colour changes\n", differ, direct.size(), distinct);
+    if (distinct < 100) Fail(16, "the system device drew no quads");
+    if (differ != 0) Fail(16, "the frames differ");
+    Print("FrameGame: features equal\n");
     return 0;
 }
 
@@ -946,6 +1102,7 @@ int wmain(int argc, wchar_t** argv)
         {L"pacing", Pacing},
         {L"contents", TextureContents},
         {L"factory", FactoryScenePixels},
+        {L"features", FeaturePixels},
     };
     for (const Scenario& scenario : scenarios) {
         if (std::wcscmp(argv[1], scenario.name) == 0) return scenario.run(createProxy, window);

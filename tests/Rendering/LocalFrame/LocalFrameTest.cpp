@@ -44,6 +44,11 @@ TEST(LocalFrameTest, TheSameSceneOnADeviceWhoseSwapChainComesFromTheFactoryEqual
     ExpectClean(RunScenario(L"factory", 61747), "FrameGame: scene equal");
 }
 
+TEST(LocalFrameTest, InstancedBlendedMultisampledQuadsOverGeneratedLevelsEqualTheSystemDevice)
+{
+    ExpectClean(RunScenario(L"features", 61748), "FrameGame: features equal");
+}
+
 TEST(LocalFrameTest, StagingTexturesLevelsVolumesAndGpuWrittenBuffersSurviveWriteCopyAndRead)
 {
     tests::ChildResult result = RunScenario(L"roundtrip", 61742);
