@@ -588,6 +588,35 @@ int FeaturePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND windo
     return 0;
 }
 
+// A swap chain whose buffers the game rebuilds at the same size keeps drawing into the new back buffer.
+void Rebuild(Graphics& g)
+{
+    const float red[4] = {1, 0, 0, 1};
+    g.context->ClearRenderTargetView(g.target.Get(), red);
+    Check(17, g.swapChain->Present(0, 0), "presenting");
+    g.context->OMSetRenderTargets(0, nullptr, nullptr);
+    g.target.Reset();
+    g.backBuffer.Reset();
+    Check(17, g.swapChain->ResizeBuffers(1, Size, Size, DXGI_FORMAT_R8G8B8A8_UNORM, 0), "rebuilding the buffers");
+    Check(17, g.swapChain->GetBuffer(0, IID_PPV_ARGS(&g.backBuffer)), "taking the new back buffer");
+    Check(17, g.device->CreateRenderTargetView(g.backBuffer.Get(), nullptr, &g.target), "creating the target view");
+}
+
+int RebuiltScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
+{
+    Graphics proxy = CreateGraphics(createProxy, window);
+    Rebuild(proxy);
+    std::vector<uint8_t> replayed = DrawScene(proxy);
+    Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
+    Rebuild(system);
+    std::vector<uint8_t> direct = DrawScene(system);
+    size_t differ = Differences(replayed, direct);
+    Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
+    if (differ != 0) Fail(17, "the frames differ");
+    Print("FrameGame: scene equal\n");
+    return 0;
+}
+
 // The bytes a round trip writes: different in every byte of a row, every row and every slice.
 uint8_t Pattern(UINT x, UINT y, UINT z, UINT salt)
 {
@@ -1103,6 +1132,7 @@ int wmain(int argc, wchar_t** argv)
         {L"contents", TextureContents},
         {L"factory", FactoryScenePixels},
         {L"features", FeaturePixels},
+        {L"rebuilt", RebuiltScenePixels},
     };
     for (const Scenario& scenario : scenarios) {
         if (std::wcscmp(argv[1], scenario.name) == 0) return scenario.run(createProxy, window);

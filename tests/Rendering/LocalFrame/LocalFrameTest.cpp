@@ -49,6 +49,11 @@ TEST(LocalFrameTest, InstancedBlendedMultisampledQuadsOverGeneratedLevelsEqualTh
     ExpectClean(RunScenario(L"features", 61748), "FrameGame: features equal");
 }
 
+TEST(LocalFrameTest, TheSceneDrawnIntoRebuiltBackBuffersEqualsTheSystemDevice)
+{
+    ExpectClean(RunScenario(L"rebuilt", 61749), "FrameGame: scene equal");
+}
+
 TEST(LocalFrameTest, StagingTexturesLevelsVolumesAndGpuWrittenBuffersSurviveWriteCopyAndRead)
 {
     tests::ChildResult result = RunScenario(L"roundtrip", 61742);
