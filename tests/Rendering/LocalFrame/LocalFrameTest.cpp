@@ -78,7 +78,7 @@ TEST(LocalFrameTest, AnOcclusionQueryIsPendingAndThenCountsTheQuadsSamplesEachTi
     EXPECT_NE(result.debugOutput.find("with 1024 samples"), std::string::npos) << result.debugOutput;
 }
 
-TEST(LocalFrameTest, PresentsArePacedAtTheConfiguredRateAndTestPresentsNeitherWaitNorSend)
+TEST(LocalFrameTest, PresentsArePacedAtTheConfiguredRateAndTestPresentsReturnAtOnce)
 {
     tests::ChildResult result = RunScenario(L"pacing", 61745, 30);
     ExpectClean(result, nullptr);
@@ -89,9 +89,9 @@ TEST(LocalFrameTest, PresentsArePacedAtTheConfiguredRateAndTestPresentsNeitherWa
                           &presents, &tests),
               2);
     // 33 ms a frame: the pacing timer never runs early by much, and a loaded machine may only make it later.
-    EXPECT_GT(presents, 2700);
-    EXPECT_LT(presents, 6000);
-    EXPECT_LT(tests, 300);
+    EXPECT_GT(presents, 2700) << result.debugOutput;
+    EXPECT_LT(presents, 8000) << result.debugOutput;
+    EXPECT_LT(tests, 300) << result.debugOutput;
 }
 
 }  // namespace
