@@ -9,6 +9,7 @@
 #include <d3dcompiler.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdint>
@@ -809,6 +810,13 @@ void GpuWrittenBuffer(Graphics& g)
     Check(7, g.device->CreateBuffer(&plainDesc, &initial, &plain), "creating the plain buffer");
     D3D11_BOX head = {0, 0, 0, 16, 1, 1};
     g.context->UpdateSubresource(plain.Get(), 0, &head, ones.data(), 0, 0);
+    std::vector<uint32_t> headed = sevens;
+    std::fill_n(headed.begin(), 4, 1u);
+    if (ReadBuffer(g, plain.Get()) != headed) Fail(7, "the boxed write over initial data");
+    D3D11_BOX middle = {100, 0, 0, 108, 1, 1};  // two elements in the middle
+    g.context->UpdateSubresource(plain.Get(), 0, &middle, ones.data(), 0, 0);
+    std::fill_n(headed.begin() + 25, 2, 1u);
+    if (ReadBuffer(g, plain.Get()) != headed) Fail(7, "the second boxed write");
     g.context->UpdateSubresource(plain.Get(), 0, nullptr, zeros.data(), 0, 0);
     if (ReadBuffer(g, plain.Get()) != zeros) Fail(7, "the zeros written over initial data");
 }
@@ -993,9 +1001,9 @@ int TextureContents(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND win
 int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
 {
     // Each list holds two frames; the glow that the compute pass accumulates makes each execution's picture differ
-    // from the one before, so the immediate calls draw the same six frames for reference.
+    // from the one before, so the immediate calls draw the same eight frames for reference.
     Graphics g = CreateGraphics(createProxy, window);
-    std::array<std::vector<uint8_t>, 3> immediate;
+    std::array<std::vector<uint8_t>, 4> immediate;
     {
         Scene scene = CreateScene(g.device.Get());
         for (auto& picture : immediate) {
@@ -1016,12 +1024,21 @@ int Deferred(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
         }
     });
     recorder.join();
+    // A list that only executes the first one, recorded on another deferred context.
+    ComPtr<ID3D11CommandList> nested;
+    {
+        ComPtr<ID3D11DeviceContext> deferred;
+        Check(8, g.device->CreateDeferredContext(0, &deferred), "creating the second deferred context");
+        deferred->ExecuteCommandList(lists[0].Get(), FALSE);
+        Check(8, deferred->FinishCommandList(FALSE, &nested), "finishing the nested list");
+    }
 
-    // The first list once more at the end: a list may be executed as often as the game likes.
+    // The first list once more, and then inside another: a list may be executed as often as the game likes.
+    ID3D11CommandList* executions[] = {lists[0].Get(), lists[1].Get(), lists[0].Get(), nested.Get()};
     const float black[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < immediate.size(); ++i) {
         g.context->ClearRenderTargetView(g.target.Get(), black);
-        g.context->ExecuteCommandList(lists[i % lists.size()].Get(), FALSE);
+        g.context->ExecuteCommandList(executions[i], FALSE);
         size_t differ = Differences(ReadBack(g, g.backBuffer.Get()), immediate[i]);
         Print("FrameGame: execution %zu: %zu bytes differ\n", i + 1, differ);
         if (differ != 0) Fail(9, "a list's pixels");
