@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,64 +26,71 @@ tests::ChildResult RunScenario(const wchar_t* scenario, int videoPort, int maxFp
     return tests::RunChild(options);
 }
 
-void ExpectClean(const tests::ChildResult& result, const char* line)
+void ExpectClean(const tests::ChildResult& result)
 {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.reports, 0) << result.debugOutput;
     EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
-    if (line) {
-        EXPECT_NE(result.debugOutput.find(line), std::string::npos) << result.debugOutput;
+}
+
+// A scenario of the game and the lines that it prints only when all it compared was equal.
+struct Scenario {
+    const char* name;
+    const wchar_t* argument;
+    int videoPort;
+    std::vector<std::string> lines;
+};
+
+const Scenario Scenarios[] = {
+    // Three frames with a padded texture, streamed vertices, a shadow map and a compute pass.
+    {"SceneEqualsTheSystemDevice", L"scene", 61741, {"FrameGame: scene equal"}},
+    {"SceneOnASwapChainFromTheFactoryEqualsTheSystemDevice", L"factory", 61747, {"FrameGame: scene equal"}},
+    {"SceneInRebuiltBackBuffersEqualsTheSystemDevice", L"rebuilt", 61749, {"FrameGame: scene equal"}},
+    {"InstancedBlendedMultisampledQuadsOverGeneratedLevelsEqualTheSystemDevice",
+     L"features",
+     61748,
+     {"FrameGame: features equal"}},
+    {"TexturesOfEveryShapeHoldTheirInitialDataAndUpdatesAsOnTheSystemDevice",
+     L"contents",
+     61746,
+     {"FrameGame: contents equal"}},
+    {"StagingTexturesLevelsVolumesAndGpuWrittenBuffersSurviveWriteCopyAndRead",
+     L"roundtrip",
+     61742,
+     {"100 x 100 maps with 512 and 51200", "FrameGame: round trips equal"}},
+    {"ListsRecordedOnAnotherThreadFromReleasedObjectsDrawLikeTheImmediateCalls",
+     L"deferred",
+     61743,
+     {"FrameGame: lists equal"}},
+    {"AnOcclusionQueryIsPendingAndThenCountsTheQuadsSamplesEachTimeItIsUsed",
+     L"queries",
+     61744,
+     {"with 4096 samples", "with 1024 samples"}},
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
+
+class LocalFrameScenario : public testing::TestWithParam<Scenario> {};
+
+TEST_P(LocalFrameScenario, AgreesThroughTheWholeRoad)
+{
+    tests::ChildResult result = RunScenario(GetParam().argument, GetParam().videoPort);
+    ExpectClean(result);
+    for (const std::string& line : GetParam().lines) {
+        EXPECT_NE(result.debugOutput.find(line), std::string::npos) << line << "\n" << result.debugOutput;
     }
 }
 
-TEST(LocalFrameTest, ThreeFramesWithAPaddedTextureADynamicBufferAndAShadowMapEqualTheSystemDevice)
-{
-    ExpectClean(RunScenario(L"scene", 61741), "FrameGame: scene equal");
-}
-
-TEST(LocalFrameTest, TheSameSceneOnADeviceWhoseSwapChainComesFromTheFactoryEqualsTheSystemDevice)
-{
-    ExpectClean(RunScenario(L"factory", 61747), "FrameGame: scene equal");
-}
-
-TEST(LocalFrameTest, InstancedBlendedMultisampledQuadsOverGeneratedLevelsEqualTheSystemDevice)
-{
-    ExpectClean(RunScenario(L"features", 61748), "FrameGame: features equal");
-}
-
-TEST(LocalFrameTest, TheSceneDrawnIntoRebuiltBackBuffersEqualsTheSystemDevice)
-{
-    ExpectClean(RunScenario(L"rebuilt", 61749), "FrameGame: scene equal");
-}
-
-TEST(LocalFrameTest, StagingTexturesLevelsVolumesAndGpuWrittenBuffersSurviveWriteCopyAndRead)
-{
-    tests::ChildResult result = RunScenario(L"roundtrip", 61742);
-    ExpectClean(result, "FrameGame: round trips equal");
-    EXPECT_NE(result.debugOutput.find("100 x 100 maps with 512 and 51200"), std::string::npos) << result.debugOutput;
-}
-
-TEST(LocalFrameTest, TexturesOfEveryShapeHoldTheirInitialDataAndUpdatesAsOnTheSystemDevice)
-{
-    ExpectClean(RunScenario(L"contents", 61746), "FrameGame: contents equal");
-}
-
-TEST(LocalFrameTest, ListsRecordedOnAnotherThreadFromReleasedObjectsDrawLikeTheImmediateCalls)
-{
-    ExpectClean(RunScenario(L"deferred", 61743), "FrameGame: lists equal");
-}
-
-TEST(LocalFrameTest, AnOcclusionQueryIsPendingAndThenCountsTheQuadsSamplesEachTimeItIsUsed)
-{
-    tests::ChildResult result = RunScenario(L"queries", 61744);
-    ExpectClean(result, "with 4096 samples");
-    EXPECT_NE(result.debugOutput.find("with 1024 samples"), std::string::npos) << result.debugOutput;
-}
+INSTANTIATE_TEST_SUITE_P(LocalFrameTest, LocalFrameScenario, testing::ValuesIn(Scenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 TEST(LocalFrameTest, PresentsArePacedAtTheConfiguredRateAndTestPresentsReturnAtOnce)
 {
     tests::ChildResult result = RunScenario(L"pacing", 61745, 30);
-    ExpectClean(result, nullptr);
+    ExpectClean(result);
     double presents = 0, tests = 0;
     size_t at = result.debugOutput.find("FrameGame: 90 presents took");
     ASSERT_NE(at, std::string::npos) << result.debugOutput;
