@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -416,18 +418,23 @@ bool HoldsTheScene(const std::vector<uint8_t>& pixels)
     return clear && shadowed && lit;
 }
 
+// The scene's last frame through the proxies against the same on the system device.
+int ExpectEqualScenes(const std::vector<uint8_t>& replayed, const std::vector<uint8_t>& direct, int check)
+{
+    if (!HoldsTheScene(direct)) Fail(check, "the system device drew no shadowed triangle");
+    size_t differ = Differences(replayed, direct);
+    Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
+    if (differ != 0) Fail(check, "the frames differ");
+    Print("FrameGame: scene equal\n");
+    return 0;
+}
+
 int ScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND window)
 {
     Graphics proxy = CreateGraphics(createProxy, window);
     std::vector<uint8_t> replayed = DrawScene(proxy);
     Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
-    std::vector<uint8_t> direct = DrawScene(system);
-    if (!HoldsTheScene(direct)) Fail(3, "the system device drew no shadowed triangle");
-    size_t differ = Differences(replayed, direct);
-    Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
-    if (differ != 0) Fail(3, "the frames differ");
-    Print("FrameGame: scene equal\n");
-    return 0;
+    return ExpectEqualScenes(replayed, DrawScene(system), 3);
 }
 
 int FactoryScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN, HWND window)
@@ -441,12 +448,7 @@ int FactoryScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN, HWND window)
     Graphics proxy = CreateGraphicsThroughFactory(createDevice, createFactory, window);
     std::vector<uint8_t> replayed = DrawScene(proxy);
     Graphics system = CreateGraphicsThroughFactory(D3D11CreateDevice, CreateDXGIFactory1, window);
-    std::vector<uint8_t> direct = DrawScene(system);
-    size_t differ = Differences(replayed, direct);
-    Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
-    if (differ != 0) Fail(3, "the frames differ");
-    Print("FrameGame: scene equal\n");
-    return 0;
+    return ExpectEqualScenes(replayed, DrawScene(system), 3);
 }
 
 // Indexed, instanced quads through a constant buffer that the game maps each frame, blended over each other with a
@@ -610,12 +612,7 @@ int RebuiltScenePixels(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN createProxy, HWND 
     std::vector<uint8_t> replayed = DrawScene(proxy);
     Graphics system = CreateGraphics(D3D11CreateDeviceAndSwapChain, window);
     Rebuild(system);
-    std::vector<uint8_t> direct = DrawScene(system);
-    size_t differ = Differences(replayed, direct);
-    Print("FrameGame: %zu of %zu bytes differ\n", differ, direct.size());
-    if (differ != 0) Fail(17, "the frames differ");
-    Print("FrameGame: scene equal\n");
-    return 0;
+    return ExpectEqualScenes(replayed, DrawScene(system), 17);
 }
 
 // The bytes a round trip writes: different in every byte of a row, every row and every slice.
@@ -649,6 +646,36 @@ bool Holds(const D3D11_MAPPED_SUBRESOURCE& mapped, UINT rowBytes, UINT rows, UIN
     return true;
 }
 
+// One subresource of a round trip: its index, the bytes of each row, its rows and slices, and its pattern.
+struct Extent {
+    UINT subresource, rowBytes, rows, slices, salt;
+};
+
+// Maps every extent of `written` at once and fills it, unmaps them in the other order, copies the resource on the
+// GPU into `copied`, maps every extent of that at once and compares. The first write mapping is kept in `first`.
+bool RoundTrip(Graphics& g, ID3D11Resource* written, ID3D11Resource* copied, D3D11_MAP mapType,
+               std::initializer_list<Extent> extents, int check, D3D11_MAPPED_SUBRESOURCE* first = nullptr)
+{
+    std::vector<D3D11_MAPPED_SUBRESOURCE> mapped(extents.size());
+    size_t i = 0;
+    for (const Extent& e : extents) {
+        Check(check, g.context->Map(written, e.subresource, mapType, 0, &mapped[i]), "mapping for writing");
+        Fill(mapped[i++], e.rowBytes, e.rows, e.slices, e.salt);
+    }
+    if (first) *first = mapped[0];
+    for (auto e = std::rbegin(extents); e != std::rend(extents); ++e) g.context->Unmap(written, e->subresource);
+    g.context->CopyResource(copied, written);
+    i = 0;
+    for (const Extent& e : extents) {
+        Check(check, g.context->Map(copied, e.subresource, D3D11_MAP_READ, 0, &mapped[i++]), "mapping for reading");
+    }
+    bool equal = true;
+    i = 0;
+    for (const Extent& e : extents) equal = Holds(mapped[i++], e.rowBytes, e.rows, e.slices, e.salt) && equal;
+    for (const Extent& e : extents) g.context->Unmap(copied, e.subresource);
+    return equal;
+}
+
 constexpr UINT ReadWrite = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
 
 // A 100 x 100 staging texture maps with the game's pitches and keeps its bytes through a GPU copy.
@@ -660,15 +687,9 @@ void PitchedTexture(Graphics& g)
     Check(4, g.device->CreateTexture2D(&desc, nullptr, &written), "creating the texture");
     Check(4, g.device->CreateTexture2D(&desc, nullptr, &copied), "creating the copy");
     D3D11_MAPPED_SUBRESOURCE mapped;
-    Check(4, g.context->Map(written.Get(), 0, D3D11_MAP_WRITE, 0, &mapped), "mapping for writing");
+    bool equal = RoundTrip(g, written.Get(), copied.Get(), D3D11_MAP_WRITE, {{0, 400, 100, 1, 0}}, 4, &mapped);
     Print("FrameGame: 100 x 100 maps with %u and %u\n", mapped.RowPitch, mapped.DepthPitch);
     if (mapped.RowPitch != 512 || mapped.DepthPitch != 51200) Fail(4, "the game's pitches");
-    Fill(mapped, 400, 100, 1, 0);
-    g.context->Unmap(written.Get(), 0);
-    g.context->CopyResource(copied.Get(), written.Get());
-    Check(4, g.context->Map(copied.Get(), 0, D3D11_MAP_READ, 0, &mapped), "mapping for reading");
-    bool equal = Holds(mapped, 400, 100, 1, 0);
-    g.context->Unmap(copied.Get(), 0);
     if (!equal) Fail(4, "the 2D bytes read back");
 }
 
@@ -680,23 +701,9 @@ void TwoLevels(Graphics& g)
     ComPtr<ID3D11Texture2D> written, copied;
     Check(5, g.device->CreateTexture2D(&desc, nullptr, &written), "creating the texture");
     Check(5, g.device->CreateTexture2D(&desc, nullptr, &copied), "creating the copy");
-    std::array<D3D11_MAPPED_SUBRESOURCE, 2> mapped;
-    for (UINT level = 0; level < 2; ++level) {
-        Check(5, g.context->Map(written.Get(), level, D3D11_MAP_WRITE, 0, &mapped[level]), "mapping for writing");
+    if (!RoundTrip(g, written.Get(), copied.Get(), D3D11_MAP_WRITE, {{0, 256, 64, 1, 1}, {1, 128, 32, 1, 2}}, 5)) {
+        Fail(5, "the levels read back");
     }
-    for (UINT level = 0; level < 2; ++level) Fill(mapped[level], (64 >> level) * 4, 64 >> level, 1, level + 1);
-    g.context->Unmap(written.Get(), 1);
-    g.context->Unmap(written.Get(), 0);
-    g.context->CopyResource(copied.Get(), written.Get());
-    for (UINT level = 0; level < 2; ++level) {
-        Check(5, g.context->Map(copied.Get(), level, D3D11_MAP_READ, 0, &mapped[level]), "mapping for reading");
-    }
-    bool equal = true;
-    for (UINT level = 0; level < 2; ++level)
-        equal = equal && Holds(mapped[level], (64 >> level) * 4, 64 >> level, 1, level + 1);
-    g.context->Unmap(copied.Get(), 0);
-    g.context->Unmap(copied.Get(), 1);
-    if (!equal) Fail(5, "the levels read back");
 }
 
 // A 3D texture keeps every slice, at whatever pitches the proxy hands out. (A volume takes one kind of CPU access.)
@@ -709,14 +716,8 @@ void Volume(Graphics& g)
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
     Check(6, g.device->CreateTexture3D(&desc, nullptr, &copied), "creating the copy");
     D3D11_MAPPED_SUBRESOURCE mapped;
-    Check(6, g.context->Map(written.Get(), 0, D3D11_MAP_WRITE, 0, &mapped), "mapping for writing");
+    bool equal = RoundTrip(g, written.Get(), copied.Get(), D3D11_MAP_WRITE, {{0, 80, 10, 4, 3}}, 6, &mapped);
     if (mapped.RowPitch < 80 || mapped.DepthPitch < mapped.RowPitch * 10) Fail(6, "the volume's pitches");
-    Fill(mapped, 80, 10, 4, 3);
-    g.context->Unmap(written.Get(), 0);
-    g.context->CopyResource(copied.Get(), written.Get());
-    Check(6, g.context->Map(copied.Get(), 0, D3D11_MAP_READ, 0, &mapped), "mapping for reading");
-    bool equal = Holds(mapped, 80, 10, 4, 3);
-    g.context->Unmap(copied.Get(), 0);
     if (!equal) Fail(6, "the slices read back");
 }
 
@@ -737,15 +738,9 @@ void TallTexture(Graphics& g)
     Check(14, g.device->CreateTexture2D(&desc, nullptr, &tall), "creating the tall texture");
     desc.Usage = D3D11_USAGE_STAGING, desc.BindFlags = 0, desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
     Check(14, g.device->CreateTexture2D(&desc, nullptr, &copied), "creating the copy");
-    D3D11_MAPPED_SUBRESOURCE mapped;
-    Check(14, g.context->Map(tall.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "mapping for writing");
-    Fill(mapped, 36 * 4, 515, 1, 5);
-    g.context->Unmap(tall.Get(), 0);
-    g.context->CopyResource(copied.Get(), tall.Get());
-    Check(14, g.context->Map(copied.Get(), 0, D3D11_MAP_READ, 0, &mapped), "mapping for reading");
-    bool equal = Holds(mapped, 36 * 4, 515, 1, 5);
-    g.context->Unmap(copied.Get(), 0);
-    if (!equal) Fail(14, "the tall texture's bytes");
+    if (!RoundTrip(g, tall.Get(), copied.Get(), D3D11_MAP_WRITE_DISCARD, {{0, 36 * 4, 515, 1, 5}}, 14)) {
+        Fail(14, "the tall texture's bytes");
+    }
 }
 
 std::vector<uint32_t> ReadBuffer(Graphics& g, ID3D11Buffer* buffer)
