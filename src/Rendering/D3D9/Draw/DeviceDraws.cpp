@@ -83,14 +83,21 @@ DrawPath* DrawPathOf(CloudDirect3DDevice9& device)
     return device.drawPath.get();
 }
 
-// Copies bytes into a streaming buffer and answers where they start; null when the buffer cannot be had.
-ID3D11Buffer* Stream(CloudDirect3DDevice9& device, StreamingBuffer& ring, const void* data, uint64_t bytes,
-                     UINT bindFlags, UINT* start)
+// Copies bytes into a user-pointer buffer (grown when too small) and answers where they start; null when the buffer
+// cannot be had.
+ID3D11Buffer* Stream(CloudDirect3DDevice9& device, Microsoft::WRL::ComPtr<ID3D11Buffer>& buffer, StreamingBuffer& ring,
+                     const void* data, uint64_t bytes, UINT bindFlags, UINT* start)
 {
     if (bytes == 0 || bytes > UINT32_MAX / 4) return nullptr;
     UINT needed = static_cast<UINT>((bytes + 15) & ~uint64_t{15});
     D3D11_MAP map = D3D11_MAP_WRITE_NO_OVERWRITE;
-    if (!ring.buffer || ring.size < needed) {
+    if (ring.size == 0 && buffer) {
+        D3D11_BUFFER_DESC description{};
+        buffer->GetDesc(&description);
+        if (description.Usage == D3D11_USAGE_DYNAMIC) ring.size = description.ByteWidth;
+        map = D3D11_MAP_WRITE_DISCARD;
+    }
+    if (!buffer || ring.size < needed) {
         D3D11_BUFFER_DESC description{};
         description.ByteWidth = std::max<UINT>({needed, ring.size * 2, UserPointerBufferSize});
         description.Usage = D3D11_USAGE_DYNAMIC;
@@ -98,21 +105,21 @@ ID3D11Buffer* Stream(CloudDirect3DDevice9& device, StreamingBuffer& ring, const 
         description.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
         Microsoft::WRL::ComPtr<ID3D11Buffer> made;
         if (FAILED(device.D3D11Device()->CreateBuffer(&description, nullptr, &made)) || !made) return nullptr;
-        ring.buffer = std::move(made);
+        buffer = std::move(made);
         ring.size = description.ByteWidth;
         ring.offset = 0;
         map = D3D11_MAP_WRITE_DISCARD;
     } else if (ring.size - ring.offset < needed) {
-        ring.offset = 0;
         map = D3D11_MAP_WRITE_DISCARD;
     }
+    if (map == D3D11_MAP_WRITE_DISCARD) ring.offset = 0;
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (FAILED(device.Context()->Map(ring.buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
+    if (FAILED(device.Context()->Map(buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
     std::memcpy(static_cast<uint8_t*>(mapped.pData) + ring.offset, data, static_cast<size_t>(bytes));
-    device.Context()->Unmap(ring.buffer.Get(), 0);
+    device.Context()->Unmap(buffer.Get(), 0);
     *start = ring.offset;
     ring.offset += needed;
-    return ring.buffer.Get();
+    return buffer.Get();
 }
 
 void BindStream(CloudDirect3DDevice9& device, UINT slot)
@@ -248,7 +255,14 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
         (!path.constantsUploaded ||
          std::memcmp(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
                      sizeof(path.constants)) != 0)) {
-        device.vertexConstantBuffers[0]->Upload(&path.constants);
+        // Bound to both stages once; later changes only rewrite the buffer.
+        if (path.constantsBound) {
+            context->UpdateSubresource(device.vertexConstantBuffers[0]->Buffer(), 0, nullptr, &path.constants,
+                                       sizeof(path.constants), 0);
+        } else {
+            device.vertexConstantBuffers[0]->Upload(&path.constants);
+            path.constantsBound = true;
+        }
         std::memcpy(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants), sizeof(path.constants));
         path.constantsUploaded = true;
     }
@@ -332,7 +346,7 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
     for (UINT slot = 0; slot < MaxSamplers; ++slot)
         if (CloudDirect3DBaseTexture9* texture = state.textures[slot].Get()) views[slot] = texture->DrawView();
     if (!path.viewsBound || !std::equal(std::begin(views), std::end(views), std::begin(path.boundViews))) {
-        context->VSSetShaderResources(0, MaxSamplers, views);
+        // The fixed-function vertex stage samples nothing.
         context->PSSetShaderResources(0, MaxSamplers, views);
         std::copy(std::begin(views), std::end(views), std::begin(path.boundViews));
         path.viewsBound = true;
@@ -373,12 +387,20 @@ bool WriteFan(CloudDirect3DDevice9& device, DrawPath& path, UINT primitives, con
     else
         FanIndices<uint32_t>(path.indexScratch.data(), primitives, source);
     UINT start = 0;
-    ID3D11Buffer* buffer =
-        Stream(device, path.userIndices, path.indexScratch.data(), bytes, D3D11_BIND_INDEX_BUFFER, &start);
+    ID3D11Buffer* buffer = Stream(device, device.userPointerIndexBuffer, path.userIndices, path.indexScratch.data(),
+                                  bytes, D3D11_BIND_INDEX_BUFFER, &start);
     if (!buffer) return false;
     *format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
     device.Context()->IASetIndexBuffer(buffer, *format, start);
     return true;
+}
+
+// Binds the device's stream 0 and index buffer again where a user-pointer draw or a fan left its own.
+void TakeBackBorrowed(CloudDirect3DDevice9& device, DrawPath& path)
+{
+    if (path.stream0Borrowed) BindStream(device, 0);
+    if (path.indicesBorrowed) BindIndices(device);
+    path.stream0Borrowed = path.indicesBorrowed = false;
 }
 
 void EndDraw(CloudDirect3DDevice9& device, const InputBinding& binding)
@@ -440,6 +462,7 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
     FlushRenderTargets(*this);
+    TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
     if (FAILED(result)) {
@@ -465,7 +488,7 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     } else {
         context->Draw(count, startVertex);
     }
-    if (fan) BindIndices(*this);
+    if (fan) path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return D3D_OK;
 }
@@ -482,6 +505,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
     FlushRenderTargets(*this);
+    TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
     if (FAILED(result)) {
@@ -511,7 +535,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
         context->DrawIndexedInstanced(count, frequency & 0x3FFFFFFF, first, baseVertex, 0);
     else
         context->DrawIndexed(count, first, baseVertex);
-    if (fan) BindIndices(*this);
+    if (fan) path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return D3D_OK;
 }
@@ -528,8 +552,8 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
     FlushRenderTargets(*this);
     uint64_t vertexCount = VertexCount(type, primitives);
     UINT start = 0;
-    ID3D11Buffer* buffer =
-        Stream(*this, path->userVertices, vertices, vertexCount * stride, D3D11_BIND_VERTEX_BUFFER, &start);
+    ID3D11Buffer* buffer = Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, vertexCount * stride,
+                                  D3D11_BIND_VERTEX_BUFFER, &start);
     if (!buffer) return E_OUTOFMEMORY;
     context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     bool fan = type == D3DPT_TRIANGLEFAN;
@@ -544,8 +568,8 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
         else
             context->Draw(static_cast<UINT>(vertexCount), 0);
     }
-    BindStream(*this, 0);
-    if (fan) BindIndices(*this);
+    path->stream0Borrowed = true;
+    if (fan) path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return result;
 }
@@ -566,7 +590,8 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
     // The indices reach up to MinVertexIndex + NumVertices - 1.
     uint64_t copied = (uint64_t{minVertexIndex} + vertexCount) * stride;
     UINT start = 0;
-    ID3D11Buffer* buffer = Stream(*this, path->userVertices, vertices, copied, D3D11_BIND_VERTEX_BUFFER, &start);
+    ID3D11Buffer* buffer =
+        Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, copied, D3D11_BIND_VERTEX_BUFFER, &start);
     if (!buffer) return E_OUTOFMEMORY;
     context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     uint32_t indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
@@ -581,8 +606,8 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
                 result = E_OUTOFMEMORY;
         } else {
             UINT indexStart = 0;
-            ID3D11Buffer* indices = Stream(*this, path->userIndices, indexData, uint64_t{count} * indexSize,
-                                           D3D11_BIND_INDEX_BUFFER, &indexStart);
+            ID3D11Buffer* indices = Stream(*this, userPointerIndexBuffer, path->userIndices, indexData,
+                                           uint64_t{count} * indexSize, D3D11_BIND_INDEX_BUFFER, &indexStart);
             if (!indices)
                 result = E_OUTOFMEMORY;
             else
@@ -590,8 +615,8 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
         }
     }
     if (SUCCEEDED(result)) context->DrawIndexed(count, 0, 0);
-    BindStream(*this, 0);
-    BindIndices(*this);
+    path->stream0Borrowed = true;
+    path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return result;
 }

@@ -32,11 +32,11 @@ struct DefaultValueStream {
     UINT slot = 0;
 };
 
-// A dynamic buffer written front to back, each write behind the last one, so that no write waits for the draws that
-// read the earlier ones; it starts again at the front (discarding) when it is full.
+// Where the next write goes in one of the device's dynamic user-pointer buffers: each write lands behind the last
+// one, so that no write waits for the draws that read the earlier ones, and the buffer starts again at the front
+// (discarding) when it is full.
 struct StreamingBuffer {
-    Microsoft::WRL::ComPtr<ID3D11Buffer> buffer;
-    UINT size = 0;
+    UINT size = 0;  // 0 until the first write
     UINT offset = 0;
 };
 
@@ -50,6 +50,11 @@ public:
     // put the context back as they found it, and what these point to lives as long as the device.
     uint8_t uploadedConstants[sizeof(FixedFunctionConstants)]{};
     bool constantsUploaded = false;
+    bool constantsBound = false;
+    // A user-pointer draw leaves its own buffers bound; the device's stream 0 and index buffer are bound again by the
+    // next draw that reads them.
+    bool stream0Borrowed = false;
+    bool indicesBorrowed = false;
     ID3D11InputLayout* boundLayout = nullptr;
     ID3D11VertexShader* boundVertexShader = nullptr;
     ID3D11PixelShader* boundPixelShader = nullptr;
