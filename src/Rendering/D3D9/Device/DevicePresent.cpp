@@ -2,6 +2,7 @@
 // target, the colour fill and Clear. The internal draws save what they change on the context and put it back.
 
 #include "Rendering/D3D/Shader/ShaderManager.h"
+#include "Rendering/D3D/Shader/ShaderPermutationTable.h"
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/Device/ContextStateBlock.h"
 #include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
@@ -14,20 +15,15 @@ namespace tevra {
 
 namespace {
 
-constexpr uint32_t BlitKind = 1;
-constexpr uint32_t ColorFillKind = 2;
-constexpr uint32_t VertexStage = 0;
-constexpr uint32_t PixelStage = 1;
-
 ID3D11VertexShader* VertexShaderOf(ShaderManager& manager, uint32_t kind, uint32_t permutation)
 {
-    Shader* shader = manager.GetShader(kind, VertexStage, permutation);
+    Shader* shader = manager.GetShader(kind, ShaderStageVertex, permutation);
     return shader ? shader->vertexShader.Get() : nullptr;
 }
 
 ID3D11PixelShader* PixelShaderOf(ShaderManager& manager, uint32_t kind, uint32_t permutation)
 {
-    Shader* shader = manager.GetShader(kind, PixelStage, permutation);
+    Shader* shader = manager.GetShader(kind, ShaderStagePixel, permutation);
     return shader ? shader->pixelShader.Get() : nullptr;
 }
 
@@ -119,8 +115,8 @@ void CloudDirect3DDevice9::PresentBlit(ID3D11ShaderResourceView* source, ID3D11R
         context->Unmap(presentBuffer.Get(), 0);
         permutation = 1;
     }
-    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, BlitKind, permutation);
-    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, BlitKind, permutation);
+    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ShaderKindPresentBlit, permutation);
+    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ShaderKindPresentBlit, permutation);
     if (!vertexShader || !pixelShader) return;
     D3D11_SAMPLER_DESC samplerDescription = LinearClampDescription();
     D3D11_DEPTH_STENCIL_DESC depthDescription = NoDepthDescription();
@@ -323,8 +319,8 @@ HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const 
     if (!surface || !surface->RenderTargetView()) return D3DERR_INVALIDCALL;
     const D3DSURFACE_DESC& target = surface->Desc();
     if (rect && !InsideSurface(*rect, target)) return D3DERR_INVALIDCALL;
-    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ColorFillKind, 0);
-    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ColorFillKind, 0);
+    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ShaderKindColourFill, 0);
+    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ShaderKindColourFill, 0);
     if (!vertexShader || !pixelShader) return D3DERR_INVALIDCALL;
     D3D11_DEPTH_STENCIL_DESC depthDescription = NoDepthDescription();
     D3D11_RASTERIZER_DESC rasterizerDescription = PlainRasterizerDescription();

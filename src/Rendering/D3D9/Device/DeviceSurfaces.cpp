@@ -22,9 +22,9 @@ HRESULT CloudDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFOR
     if (!out) return D3DERR_INVALIDCALL;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
-    return HandOut(CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
-                                                             lockable, 0, &surface),
-                   surface, out);
+    HRESULT result = CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
+                                                               lockable, 0, &surface);
+    return HandOut(result, surface, out);
 }
 
 HRESULT CloudDirect3DDevice9::CreateRenderTargetEx(UINT width, UINT height, D3DFORMAT format,
@@ -34,9 +34,9 @@ HRESULT CloudDirect3DDevice9::CreateRenderTargetEx(UINT width, UINT height, D3DF
     if (!out) return D3DERR_INVALIDCALL;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
-    return HandOut(CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
-                                                             lockable, usage, &surface),
-                   surface, out);
+    HRESULT result = CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
+                                                               lockable, usage, &surface);
+    return HandOut(result, surface, out);
 }
 
 HRESULT CloudDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
@@ -46,9 +46,9 @@ HRESULT CloudDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height,
     if (!out) return D3DERR_INVALIDCALL;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
-    return HandOut(CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality, discard,
-                                                             0, &surface),
-                   surface, out);
+    HRESULT result = CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality,
+                                                               discard, 0, &surface);
+    return HandOut(result, surface, out);
 }
 
 HRESULT CloudDirect3DDevice9::CreateDepthStencilSurfaceEx(UINT width, UINT height, D3DFORMAT format,
@@ -58,9 +58,9 @@ HRESULT CloudDirect3DDevice9::CreateDepthStencilSurfaceEx(UINT width, UINT heigh
     if (!out) return D3DERR_INVALIDCALL;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
-    return HandOut(CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality, discard,
-                                                             usage, &surface),
-                   surface, out);
+    HRESULT result = CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality,
+                                                               discard, usage, &surface);
+    return HandOut(result, surface, out);
 }
 
 HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL,
@@ -69,9 +69,9 @@ HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT heigh
     if (!out) return D3DERR_INVALIDCALL;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
-    return HandOut(CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,
-                                                 D3DUSAGE_RENDERTARGET, &surface),
-                   surface, out);
+    HRESULT result = CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,
+                                                   D3DUSAGE_RENDERTARGET, &surface);
+    return HandOut(result, surface, out);
 }
 
 HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurfaceEx(UINT width, UINT height, D3DFORMAT format, D3DPOOL,
@@ -80,9 +80,9 @@ HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurfaceEx(UINT width, UINT hei
     if (!out) return D3DERR_INVALIDCALL;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
-    return HandOut(CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,
-                                                 usage | D3DUSAGE_RENDERTARGET, &surface),
-                   surface, out);
+    HRESULT result = CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,
+                                                   usage | D3DUSAGE_RENDERTARGET, &surface);
+    return HandOut(result, surface, out);
 }
 
 }  // namespace tevra
