@@ -102,6 +102,32 @@ bool InsideSurface(const RECT& rect, const D3DSURFACE_DESC& surface)
            static_cast<UINT>(rect.right) <= surface.Width && static_cast<UINT>(rect.bottom) <= surface.Height;
 }
 
+// Binds what both internal draws share, saving each part of the context first: one target and no depth, no
+// blending, the fixed depth and rasterizer states, no input layout, a strip, the two shaders and one viewport.
+void BindInternalDraw(ID3D11DeviceContext* context, ContextStateBlock& saved, ID3D11RenderTargetView* target,
+                      ID3D11DepthStencilState* depthState, ID3D11RasterizerState* rasterizerState,
+                      ID3D11VertexShader* vertexShader, ID3D11PixelShader* pixelShader, const D3D11_VIEWPORT& viewport)
+{
+    saved.SaveTargets();
+    context->OMSetRenderTargets(1, &target, nullptr);
+    saved.SaveBlend();
+    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
+    saved.SaveDepthStencil();
+    context->OMSetDepthStencilState(depthState, 0);
+    saved.SaveInputLayout();
+    context->IASetInputLayout(nullptr);
+    saved.SaveTopology();
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    saved.SaveVertexShader();
+    context->VSSetShader(vertexShader, nullptr, 0);
+    saved.SavePixelShader();
+    context->PSSetShader(pixelShader, nullptr, 0);
+    saved.SaveViewports();
+    context->RSSetViewports(1, &viewport);
+    saved.SaveRasterizer();
+    context->RSSetState(rasterizerState);
+}
+
 }  // namespace
 
 void CloudDirect3DDevice9::PresentBlit(ID3D11ShaderResourceView* source, ID3D11RenderTargetView* destination,
@@ -135,28 +161,12 @@ void CloudDirect3DDevice9::PresentBlit(ID3D11ShaderResourceView* source, ID3D11R
                                1.0f};
 
     ContextStateBlock saved(context.Get());
-    saved.SaveTargets();
-    context->OMSetRenderTargets(1, &destination, nullptr);
-    saved.SaveBlend();
-    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
-    saved.SaveDepthStencil();
-    context->OMSetDepthStencilState(depthState, 0);
-    saved.SaveInputLayout();
-    context->IASetInputLayout(nullptr);
-    saved.SaveTopology();
-    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    saved.SaveVertexShader();
-    context->VSSetShader(vertexShader, nullptr, 0);
+    BindInternalDraw(context.Get(), saved, destination, depthState, rasterizerState, vertexShader, pixelShader,
+                     viewport);
     saved.SavePixelResources(0, 1);
     context->PSSetShaderResources(0, 1, &source);
     saved.SavePixelSamplers(0, 1);
     context->PSSetSamplers(0, 1, &sampler);
-    saved.SavePixelShader();
-    context->PSSetShader(pixelShader, nullptr, 0);
-    saved.SaveViewports();
-    context->RSSetViewports(1, &viewport);
-    saved.SaveRasterizer();
-    context->RSSetState(rasterizerState);
     if (permutation == 1) {
         saved.SavePixelConstantBuffers(0, 1);
         ID3D11Buffer* buffer = presentBuffer.Get();
@@ -345,28 +355,11 @@ HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const 
     ID3D11RenderTargetView* view = surface->RenderTargetView();
     ID3D11Buffer* buffer = colorFillBuffer.Get();
     ContextStateBlock saved(context.Get());
-    saved.SaveTargets();
-    context->OMSetRenderTargets(1, &view, nullptr);
-    saved.SaveBlend();
-    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
-    saved.SaveDepthStencil();
-    context->OMSetDepthStencilState(depthState, 0);
-    saved.SaveInputLayout();
-    context->IASetInputLayout(nullptr);
-    saved.SaveTopology();
-    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    saved.SaveVertexShader();
-    context->VSSetShader(vertexShader, nullptr, 0);
+    BindInternalDraw(context.Get(), saved, view, depthState, rasterizerState, vertexShader, pixelShader, viewport);
     saved.SaveVertexConstantBuffers(0, 1);
     context->VSSetConstantBuffers(0, 1, &buffer);
-    saved.SavePixelShader();
-    context->PSSetShader(pixelShader, nullptr, 0);
     saved.SavePixelConstantBuffers(0, 1);
     context->PSSetConstantBuffers(0, 1, &buffer);
-    saved.SaveViewports();
-    context->RSSetViewports(1, &viewport);
-    saved.SaveRasterizer();
-    context->RSSetState(rasterizerState);
     context->Draw(4, 0);
     return S_OK;
 }

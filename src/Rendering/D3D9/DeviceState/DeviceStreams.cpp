@@ -6,6 +6,7 @@
 #include "Rendering/D3D9/Declarations/CloudDirect3DVertexDeclaration9.h"
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/DeviceState/EmulatedObject.h"
+#include "Rendering/D3D9/Draw/DrawPath.h"
 #include "Rendering/D3D9/StateBlocks/CloudDirect3DStateBlock9.h"
 
 #include "Common/Utility/DebugPrint.h"
@@ -223,6 +224,7 @@ HRESULT CloudDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader)
     }
     state.pixelShader.Reset();
     context->PSSetShader(nullptr, nullptr, 0);
+    if (drawPath) drawPath->boundPixelShader = nullptr;
     return D3D_OK;
 }
 

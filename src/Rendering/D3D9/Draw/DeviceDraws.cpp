@@ -83,29 +83,36 @@ DrawPath* DrawPathOf(CloudDirect3DDevice9& device)
     return device.drawPath.get();
 }
 
-// A user-pointer buffer big enough for bytes, made anew (larger) when the one there is too small.
-ID3D11Buffer* UserPointerBuffer(CloudDirect3DDevice9& device, Microsoft::WRL::ComPtr<ID3D11Buffer>& buffer,
-                                uint64_t bytes, UINT bindFlags)
+// Copies bytes into a streaming buffer and answers where they start; null when the buffer cannot be had.
+ID3D11Buffer* Stream(CloudDirect3DDevice9& device, StreamingBuffer& ring, const void* data, uint64_t bytes,
+                     UINT bindFlags, UINT* start)
 {
-    if (bytes > UINT32_MAX / 2) return nullptr;
-    D3D11_BUFFER_DESC description{};
-    if (buffer) buffer->GetDesc(&description);
-    if (buffer && description.ByteWidth >= bytes) return buffer.Get();
-    D3D11_BUFFER_DESC grown{};
-    grown.ByteWidth = std::max<UINT>(static_cast<UINT>(bytes), description.ByteWidth * 2);
-    grown.Usage = D3D11_USAGE_DEFAULT;
-    grown.BindFlags = bindFlags;
-    Microsoft::WRL::ComPtr<ID3D11Buffer> made;
-    if (FAILED(device.D3D11Device()->CreateBuffer(&grown, nullptr, &made)) || !made) return nullptr;
-    buffer = std::move(made);
-    return buffer.Get();
-}
-
-void Write(ID3D11DeviceContext* context, ID3D11Buffer* buffer, const void* data, uint64_t bytes)
-{
-    if (bytes == 0) return;
-    D3D11_BOX box{0, 0, 0, static_cast<UINT>(bytes), 1, 1};
-    context->UpdateSubresource(buffer, 0, &box, data, static_cast<UINT>(bytes), static_cast<UINT>(bytes));
+    if (bytes == 0 || bytes > UINT32_MAX / 4) return nullptr;
+    UINT needed = static_cast<UINT>((bytes + 15) & ~uint64_t{15});
+    D3D11_MAP map = D3D11_MAP_WRITE_NO_OVERWRITE;
+    if (!ring.buffer || ring.size < needed) {
+        D3D11_BUFFER_DESC description{};
+        description.ByteWidth = std::max<UINT>({needed, ring.size * 2, UserPointerBufferSize});
+        description.Usage = D3D11_USAGE_DYNAMIC;
+        description.BindFlags = bindFlags;
+        description.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+        Microsoft::WRL::ComPtr<ID3D11Buffer> made;
+        if (FAILED(device.D3D11Device()->CreateBuffer(&description, nullptr, &made)) || !made) return nullptr;
+        ring.buffer = std::move(made);
+        ring.size = description.ByteWidth;
+        ring.offset = 0;
+        map = D3D11_MAP_WRITE_DISCARD;
+    } else if (ring.size - ring.offset < needed) {
+        ring.offset = 0;
+        map = D3D11_MAP_WRITE_DISCARD;
+    }
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (FAILED(device.Context()->Map(ring.buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + ring.offset, data, static_cast<size_t>(bytes));
+    device.Context()->Unmap(ring.buffer.Get(), 0);
+    *start = ring.offset;
+    ring.offset += needed;
+    return ring.buffer.Get();
 }
 
 void BindStream(CloudDirect3DDevice9& device, UINT slot)
@@ -238,7 +245,13 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
 
     FillFixedFunctionConstants(path.constants, state.viewport, state.transforms, state.textureStages[0],
                                state.textureFactor, state.alphaRef);
-    if (device.vertexConstantBuffers[0]) device.vertexConstantBuffers[0]->Upload(&path.constants);
+    if (device.vertexConstantBuffers[0] &&
+        (!path.constantsUploaded ||
+         std::memcmp(&path.constants, &path.uploadedConstants, sizeof(path.constants)) != 0)) {
+        device.vertexConstantBuffers[0]->Upload(&path.constants);
+        std::memcpy(&path.uploadedConstants, &path.constants, sizeof(path.constants));
+        path.constantsUploaded = true;
+    }
 
     // Kind 0 of the shader manager: the fixed-function permutations by their keys.
     Shader* vertex = device.shaderManager ? device.shaderManager->GetShader(0, 0, keys.vertexKey) : nullptr;
@@ -253,9 +266,18 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
     result = binding.layout->Bind(vertex->bytecode.data(), static_cast<uint32_t>(vertex->bytecode.size()), &layout,
                                   frequencies);
     if (FAILED(result)) return result;
-    context->IASetInputLayout(layout);
-    context->VSSetShader(vertex->vertexShader.Get(), nullptr, 0);
-    context->PSSetShader(pixel->pixelShader.Get(), nullptr, 0);
+    if (layout != path.boundLayout) {
+        context->IASetInputLayout(layout);
+        path.boundLayout = layout;
+    }
+    if (vertex->vertexShader.Get() != path.boundVertexShader) {
+        context->VSSetShader(vertex->vertexShader.Get(), nullptr, 0);
+        path.boundVertexShader = vertex->vertexShader.Get();
+    }
+    if (pixel->pixelShader.Get() != path.boundPixelShader) {
+        context->PSSetShader(pixel->pixelShader.Get(), nullptr, 0);
+        path.boundPixelShader = pixel->pixelShader.Get();
+    }
 
     if (state.blendDirty) {
         D3D11_BLEND_DESC blend;
@@ -302,12 +324,19 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
         context->PSSetSamplers(sampler, 1, &object);
         state.samplerDirty[sampler] = false;
     }
-    context->IASetPrimitiveTopology(Topology(type));
+    if (Topology(type) != path.boundTopology) {
+        path.boundTopology = Topology(type);
+        context->IASetPrimitiveTopology(path.boundTopology);
+    }
     ID3D11ShaderResourceView* views[MaxSamplers]{};
     for (UINT slot = 0; slot < MaxSamplers; ++slot)
         if (CloudDirect3DBaseTexture9* texture = state.textures[slot].Get()) views[slot] = texture->DrawView();
-    context->VSSetShaderResources(0, MaxSamplers, views);
-    context->PSSetShaderResources(0, MaxSamplers, views);
+    if (!path.viewsBound || std::memcmp(views, path.boundViews, sizeof(views)) != 0) {
+        context->VSSetShaderResources(0, MaxSamplers, views);
+        context->PSSetShaderResources(0, MaxSamplers, views);
+        std::memcpy(path.boundViews, views, sizeof(views));
+        path.viewsBound = true;
+    }
     return D3D_OK;
 }
 
@@ -343,11 +372,12 @@ bool WriteFan(CloudDirect3DDevice9& device, DrawPath& path, UINT primitives, con
         FanIndices<uint16_t>(path.indexScratch.data(), primitives, source);
     else
         FanIndices<uint32_t>(path.indexScratch.data(), primitives, source);
-    ID3D11Buffer* buffer = UserPointerBuffer(device, device.userPointerIndexBuffer, bytes, D3D11_BIND_INDEX_BUFFER);
+    UINT start = 0;
+    ID3D11Buffer* buffer =
+        Stream(device, path.userIndices, path.indexScratch.data(), bytes, D3D11_BIND_INDEX_BUFFER, &start);
     if (!buffer) return false;
-    Write(device.Context(), buffer, path.indexScratch.data(), bytes);
     *format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
-    device.Context()->IASetIndexBuffer(buffer, *format, 0);
+    device.Context()->IASetIndexBuffer(buffer, *format, start);
     return true;
 }
 
@@ -497,12 +527,11 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
     if (!path) return E_OUTOFMEMORY;
     FlushRenderTargets(*this);
     uint64_t vertexCount = VertexCount(type, primitives);
+    UINT start = 0;
     ID3D11Buffer* buffer =
-        UserPointerBuffer(*this, userPointerVertexBuffer, vertexCount * stride, D3D11_BIND_VERTEX_BUFFER);
+        Stream(*this, path->userVertices, vertices, vertexCount * stride, D3D11_BIND_VERTEX_BUFFER, &start);
     if (!buffer) return E_OUTOFMEMORY;
-    Write(context.Get(), buffer, vertices, vertexCount * stride);
-    UINT zero = 0;
-    context->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+    context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     bool fan = type == D3DPT_TRIANGLEFAN;
     DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
     InputBinding binding;
@@ -536,11 +565,10 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
     FlushRenderTargets(*this);
     // The indices reach up to MinVertexIndex + NumVertices - 1.
     uint64_t copied = (uint64_t{minVertexIndex} + vertexCount) * stride;
-    ID3D11Buffer* buffer = UserPointerBuffer(*this, userPointerVertexBuffer, copied, D3D11_BIND_VERTEX_BUFFER);
+    UINT start = 0;
+    ID3D11Buffer* buffer = Stream(*this, path->userVertices, vertices, copied, D3D11_BIND_VERTEX_BUFFER, &start);
     if (!buffer) return E_OUTOFMEMORY;
-    Write(context.Get(), buffer, vertices, copied);
-    UINT zero = 0;
-    context->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+    context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     uint32_t indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
     DXGI_FORMAT format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
     bool fan = type == D3DPT_TRIANGLEFAN;
@@ -552,14 +580,13 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
             if (!WriteFan(*this, *path, primitives, static_cast<const uint8_t*>(indexData), indexSize, &format))
                 result = E_OUTOFMEMORY;
         } else {
-            uint64_t bytes = uint64_t{count} * indexSize;
-            ID3D11Buffer* indices = UserPointerBuffer(*this, userPointerIndexBuffer, bytes, D3D11_BIND_INDEX_BUFFER);
-            if (!indices) {
+            UINT indexStart = 0;
+            ID3D11Buffer* indices = Stream(*this, path->userIndices, indexData, uint64_t{count} * indexSize,
+                                           D3D11_BIND_INDEX_BUFFER, &indexStart);
+            if (!indices)
                 result = E_OUTOFMEMORY;
-            } else {
-                Write(context.Get(), indices, indexData, bytes);
-                context->IASetIndexBuffer(indices, format, 0);
-            }
+            else
+                context->IASetIndexBuffer(indices, format, indexStart);
         }
     }
     if (SUCCEEDED(result)) context->DrawIndexed(count, 0, 0);

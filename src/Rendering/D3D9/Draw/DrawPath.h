@@ -32,9 +32,30 @@ struct DefaultValueStream {
     UINT slot = 0;
 };
 
+// A dynamic buffer written front to back, each write behind the last one, so that no write waits for the draws that
+// read the earlier ones; it starts again at the front (discarding) when it is full.
+struct StreamingBuffer {
+    Microsoft::WRL::ComPtr<ID3D11Buffer> buffer;
+    UINT size = 0;
+    UINT offset = 0;
+};
+
 class DrawPath {
 public:
+    StreamingBuffer userVertices;
+    StreamingBuffer userIndices;
     FixedFunctionConstants constants{};
+
+    // What the draws bound last, so that an unchanged binding is not sent again. The internal draws of the device
+    // put the context back as they found it, and what these point to lives as long as the device.
+    FixedFunctionConstants uploadedConstants{};
+    bool constantsUploaded = false;
+    ID3D11InputLayout* boundLayout = nullptr;
+    ID3D11VertexShader* boundVertexShader = nullptr;
+    ID3D11PixelShader* boundPixelShader = nullptr;
+    D3D11_PRIMITIVE_TOPOLOGY boundTopology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    ID3D11ShaderResourceView* boundViews[16]{};
+    bool viewsBound = false;
     // By the hash of the merged elements.
     std::map<uint64_t, DefaultValueStream> defaultStreams;
     std::vector<uint8_t> indexScratch;
