@@ -593,3 +593,190 @@ INSTANTIATE_TEST_SUITE_P(Shaders, ShaderSceneTest, testing::ValuesIn(Rows),
                          [](const testing::TestParamInfo<ShaderRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+ComPtr<IDirect3DVertexShader9> MakeVertexShader(IDirect3DDevice9* device, const char* source)
+{
+    std::vector<uint32_t> tokens = AssembleOrFail(source);
+    ComPtr<IDirect3DVertexShader9> shader;
+    if (!tokens.empty()) device->CreateVertexShader(reinterpret_cast<const DWORD*>(tokens.data()), &shader);
+    return shader;
+}
+
+ComPtr<IDirect3DPixelShader9> MakePixelShader(IDirect3DDevice9* device, const char* source)
+{
+    std::vector<uint32_t> tokens = AssembleOrFail(source);
+    ComPtr<IDirect3DPixelShader9> shader;
+    if (!tokens.empty()) device->CreatePixelShader(reinterpret_cast<const DWORD*>(tokens.data()), &shader);
+    return shader;
+}
+
+void UseQuadDeclaration(IDirect3DDevice9* device)
+{
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    device->CreateVertexDeclaration(VertexElements, &declaration);
+    device->SetVertexDeclaration(declaration.Get());
+}
+
+// A quad over the columns from left to right (clip space), its colour from the vertex shader.
+void DrawColumns(IDirect3DDevice9* device, float left, float right)
+{
+    Vertex quad[4];
+    std::memcpy(quad, Quad, sizeof(quad));
+    quad[0].x = quad[2].x = left;
+    quad[1].x = quad[3].x = right;
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+}
+
+void CompareScenes(const std::function<void(IDirect3DDevice9*)>& scene, UINT width = tests::SceneWidth,
+                   UINT height = tests::SceneHeight)
+{
+    SceneDevice reference(Judge::System, width, height);
+    SceneDevice emulated(Judge::Emulation, width, height);
+    ASSERT_TRUE(reference);
+    ASSERT_TRUE(emulated);
+    scene(reference.Get());
+    scene(emulated.Get());
+    ExpectSamePictures(reference.Read(), emulated.Read());
+}
+
+void BeginScene(IDirect3DDevice9* device)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor, 1.0f, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    UseQuadDeclaration(device);
+}
+
+// Alpha 0, 128 and 255 in three columns against the reference 128, for every comparison.
+TEST(ShaderAlphaTest, EveryComparisonAgainstTheReference)
+{
+    for (DWORD comparison = D3DCMP_NEVER; comparison <= D3DCMP_ALWAYS; ++comparison) {
+        SCOPED_TRACE("comparison " + std::to_string(comparison));
+        CompareScenes([comparison](IDirect3DDevice9* device) {
+            BeginScene(device);
+            ComPtr<IDirect3DVertexShader9> vertex = MakeVertexShader(device, PassVS20);
+            ComPtr<IDirect3DPixelShader9> pixel = MakePixelShader(device, PS20 "def c10, -0.34, -0.67, 0.50196078, 1\n"
+                                                                               "def c11, 0, 0, 0, 0\n"
+                                                                               "add r1.xy, t0.x, c10\n"
+                                                                               "cmp r2.x, r1.y, c10.w, c10.z\n"
+                                                                               "cmp r0.w, r1.x, r2.x, c11.x\n"
+                                                                               "mov r0.xyz, v0\n"
+                                                                               "mov oC0, r0\n");
+            device->SetVertexShader(vertex.Get());
+            device->SetPixelShader(pixel.Get());
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+            device->SetRenderState(D3DRS_ALPHAREF, 128);
+            device->SetRenderState(D3DRS_ALPHAFUNC, comparison);
+            DrawColumns(device, -1, 1);
+            // The same shader with the test off again is another variant.
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+            DrawColumns(device, 0.5f, 1);
+        });
+    }
+}
+
+// A relative and a direct shader drawn in turn, the constants changed between the draws: no draw may see the
+// values of an earlier one.
+TEST(ShaderConstantTest, AlternatingShadersNeverSeeStaleConstants)
+{
+    CompareScenes([](IDirect3DDevice9* device) {
+        BeginScene(device);
+        ComPtr<IDirect3DVertexShader9> relative =
+            MakeVertexShader(device, VS20 "mova a0.x, v5.x\nmov oD0, c[a0.x + 40]\nmov oPos, v0\n");
+        ComPtr<IDirect3DVertexShader9> direct = MakeVertexShader(device, VS20 "mov oD0, c30\nmov oPos, v0\n");
+        ComPtr<IDirect3DPixelShader9> pixel = MakePixelShader(device, ShowColorPS);
+        device->SetPixelShader(pixel.Get());
+        for (int column = 0; column < 8; ++column) {
+            float shade = 0.1f + 0.1f * static_cast<float>(column);
+            const float values[4][4] = {{shade, 0, 0, 1}, {0, shade, 0, 1}, {0, 0, shade, 1}, {shade, shade, 0, 1}};
+            if (column % 2 == 0) {
+                device->SetVertexShaderConstantF(40, &values[0][0], 4);
+                device->SetVertexShader(relative.Get());
+            } else {
+                device->SetVertexShaderConstantF(30, &values[3][0], 1);
+                device->SetVertexShader(direct.Get());
+            }
+            DrawColumns(device, -1 + 0.25f * static_cast<float>(column), -0.75f + 0.25f * static_cast<float>(column));
+        }
+    });
+}
+
+// A vertex shader that cannot be translated (a texture fetch) draws nothing and leaves the device drawing.
+TEST(ShaderFailureTest, UntranslatableShaderDrawsNothing)
+{
+    SceneDevice device(Judge::Emulation);
+    ASSERT_TRUE(device);
+    BeginScene(device.Get());
+    ComPtr<IDirect3DVertexShader9> fetching = MakeVertexShader(device.Get(), "vs_3_0\n"
+                                                                             "dcl_position v0\n"
+                                                                             "dcl_2d s0\n"
+                                                                             "dcl_position o0\n"
+                                                                             "dcl_color0 o1\n"
+                                                                             "texldl r0, v0, s0\n"
+                                                                             "mov o0, v0\n"
+                                                                             "mov o1, r0\n");
+    ComPtr<IDirect3DVertexShader9> good = MakeVertexShader(device.Get(), PassVS30);
+    ComPtr<IDirect3DPixelShader9> pixel = MakePixelShader(device.Get(), "ps_3_0\ndcl_color0 v0\nmov oC0, v0\n");
+    ASSERT_TRUE(fetching && good && pixel);
+    device->SetPixelShader(pixel.Get());
+    device->SetVertexShader(fetching.Get());
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Quad, sizeof(Vertex)), D3D_OK);
+    Picture untouched = device.Read();
+    ASSERT_FALSE(untouched.pixels.empty());
+    EXPECT_TRUE(std::all_of(untouched.pixels.begin(), untouched.pixels.end(),
+                            [](uint32_t pixel) { return (pixel & 0xFFFFFF) == (ClearColor & 0xFFFFFF); }));
+    // Asked again, the variant fails again without harm.
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Quad, sizeof(Vertex)), D3D_OK);
+    device->SetVertexShader(good.Get());
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Quad, sizeof(Vertex)), D3D_OK);
+    Picture drawn = device.Read();
+    // Red at the top-left corner, near white at the bottom-right one.
+    EXPECT_EQ(drawn.At(0, 0), 0xFF0000u);
+    EXPECT_GT(drawn.At(63, 63) & 0xFF, 0xE0u);
+    EXPECT_GT((drawn.At(63, 63) >> 8) & 0xFF, 0xE0u);
+}
+
+// In an 800 x 600 target a quad placed on pixel edges copies a one-texel checkerboard exactly under linear
+// filtering, which only holds when both stages agree on where pixel centres lie.
+TEST(ShaderPixelCentreTest, LinearCheckerboardCopiesExactly)
+{
+    CompareScenes(
+        [](IDirect3DDevice9* device) {
+            BeginScene(device);
+            ComPtr<IDirect3DTexture9> texture;
+            device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+            D3DLOCKED_RECT locked{};
+            texture->LockRect(0, &locked, nullptr, 0);
+            for (int y = 0; y < 16; ++y) {
+                auto* row = reinterpret_cast<DWORD*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+                for (int x = 0; x < 16; ++x) row[x] = ((x + y) & 1) ? 0xFFFFFFFF : 0xFF000000;
+            }
+            texture->UnlockRect(0);
+            device->SetTexture(0, texture.Get());
+            device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+            device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+            ComPtr<IDirect3DVertexShader9> vertex = MakeVertexShader(device, PassVS20);
+            ComPtr<IDirect3DPixelShader9> pixel = MakePixelShader(device, PS20 "texld r0, t0, s0\nmov oC0, r0\n");
+            device->SetVertexShader(vertex.Get());
+            device->SetPixelShader(pixel.Get());
+            // Pixels 10 to 26 across and down, their edges at -0.5 in the pixel grid of Direct3D 9.
+            auto clipX = [](float pixelX) { return (pixelX + 0.5f) / 400.0f - 1.0f; };
+            auto clipY = [](float pixelY) { return 1.0f - (pixelY + 0.5f) / 300.0f; };
+            Vertex quad[4];
+            std::memcpy(quad, Quad, sizeof(quad));
+            const float corners[4][4] = {
+                {9.5f, 9.5f, 0, 0}, {25.5f, 9.5f, 1, 0}, {9.5f, 25.5f, 0, 1}, {25.5f, 25.5f, 1, 1}};
+            for (int i = 0; i < 4; ++i) {
+                quad[i].x = clipX(corners[i][0] - 0.5f);
+                quad[i].y = clipY(corners[i][1] - 0.5f);
+                quad[i].u = corners[i][2];
+                quad[i].v = corners[i][3];
+            }
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        },
+        800, 600);
+}
+
+}  // namespace
