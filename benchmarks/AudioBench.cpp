@@ -54,7 +54,7 @@ void Ours(benchmark::State& state)
     input->AttachTo(mixer);
     chain->Append(std::move(input));
     double now = 0.0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (int step = 0; step < 1000; ++step) {
             chain->Process(tone.data() + size_t(step) * 96, 48 * 4);
             now += 1.0;
@@ -81,7 +81,7 @@ void Reference(benchmark::State& state)
     ogg_stream_state stream;
     ogg_stream_init(&stream, 1);
     size_t total = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (int step = 0, at = 0; step < 1000; ++step) {
             int frames = (step % 10 == 9) ? 45 : 44;
             float** buffer = vorbis_analysis_buffer(&dsp, frames);

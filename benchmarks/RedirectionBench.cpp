@@ -36,7 +36,7 @@ const std::wstring& MissedFile()
 void Ours(benchmark::State& state)
 {
     const std::wstring& path = MissedFile();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         CloseHandle(file);
     }
@@ -45,7 +45,7 @@ void Ours(benchmark::State& state)
 void Reference(benchmark::State& state)
 {
     const std::wstring& path = MissedFile();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         HANDLE file = tevra::SystemFile.CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                     0, nullptr);
         tevra::SystemFile.CloseHandle(file);

@@ -32,7 +32,7 @@ class CloudComProxy
 public:
     ULONG STDMETHODCALLTYPE AddRef() override
     {
-        return static_cast<ULONG>(this->refCount.fetch_add(1, std::memory_order_relaxed) + 1);
+        return static_cast<ULONG>(this->refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
     }
 
     // The decrement's own result: once it reaches 0 another thread may already have reused the object.

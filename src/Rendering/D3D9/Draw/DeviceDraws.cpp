@@ -220,10 +220,9 @@ HRESULT BindInputs(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect3DVe
 }
 
 // The fixed-function vertex shader's inputs for its key.
-uint32_t FixedFunctionInputs(std::span<const D3DVERTEXELEMENT9> elements, uint32_t vertexKey, ShaderInput (&inputs)[8])
+uint32_t FixedFunctionInputs(uint32_t vertexKey, ShaderInput (&inputs)[8])
 {
     uint32_t count = 0;
-    (void)elements;
     for (uint32_t set = 0; set < FixedVertexTexCount(vertexKey) && count < 8; ++set)
         inputs[count++] = ShaderInput{D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set)};
     return count;
@@ -281,7 +280,7 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
             if (inputCount < MaxDeclarationElements) inputs[inputCount++] = ShaderInput{input.usage, input.usageIndex};
     } else {
         ShaderInput fixed[8];
-        inputCount = FixedFunctionInputs(elements, device.fixedFunctionVertexKey, fixed);
+        inputCount = FixedFunctionInputs(device.fixedFunctionVertexKey, fixed);
         std::copy(fixed, fixed + inputCount, inputs);
     }
     HRESULT result = BindInputs(device, path, declaration, std::span<const ShaderInput>(inputs, inputCount), binding);

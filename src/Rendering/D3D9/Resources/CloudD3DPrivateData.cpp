@@ -69,7 +69,7 @@ HRESULT CloudD3DPrivateData::Get(REFGUID key, void* data, DWORD* size) const
         } else if (entry.flags & D3DSPD_IUNKNOWN) {
             // The caller gets its own reference, as from any interface getter.
             if (entry.object) entry.object->AddRef();
-            std::memcpy(data, &entry.object, sizeof(IUnknown*));
+            std::memcpy(data, static_cast<const void*>(&entry.object), sizeof(IUnknown*));
         } else if (entry.size) {
             std::memcpy(data, entry.data.get(), entry.size);
         }

@@ -86,7 +86,8 @@ HRESULT CloudDirect3DSurface9::Create(CloudDirect3DDevice9* device, UINT width, 
                                       CloudDirect3DSurface9** out)
 {
     *out = nullptr;
-    if (width == 0 || height == 0 || SampleCountOf(multiSample) == 0) return D3DERR_INVALIDCALL;
+    if (width == 0 || height == 0 || format == D3DFMT_UNKNOWN || SampleCountOf(multiSample) == 0)
+        return D3DERR_INVALIDCALL;
     auto* surface = new (std::nothrow)
         CloudDirect3DSurface9(device, SurfaceDescription(width, height, format, multiSample, quality, usage));
     if (!surface) return E_OUTOFMEMORY;

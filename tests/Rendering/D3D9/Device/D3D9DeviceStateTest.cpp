@@ -106,6 +106,7 @@ TEST(D3D9DeviceState, TextureStagesStoreTheirOwnSlotOnly)
     EXPECT_EQ(value, 0u);
     GetTextureStageStateValue(*state, 1, D3DTSS_RESULTARG, &value);
     EXPECT_EQ(value, static_cast<DWORD>(D3DTA_TEMP));
+    // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): a type that is no state
     EXPECT_EQ(SetTextureStageStateValue(*state, 0, static_cast<D3DTEXTURESTAGESTATETYPE>(12), 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(SetTextureStageStateValue(*state, 16, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(GetTextureStageStateValue(*state, 16, D3DTSS_COLOROP, &value), D3DERR_INVALIDCALL);

@@ -14,6 +14,7 @@ using namespace tevra;
 
 constexpr D3DFORMAT FourCC(char a, char b, char c, char d)
 {
+    // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): FourCC formats lie outside the enumeration
     return static_cast<D3DFORMAT>(static_cast<uint32_t>(a) | (static_cast<uint32_t>(b) << 8) |
                                   (static_cast<uint32_t>(c) << 16) | (static_cast<uint32_t>(d) << 24));
 }
@@ -84,7 +85,9 @@ TEST(D3D9Format, TablesAndCopySizes)
     EXPECT_EQ(GetD3D9FormatInfo(FourCC('Y', 'U', 'Y', '2')).viewFormat, 0u);
     EXPECT_EQ(GetD3D9FormatInfo(D3DFMT_DXT2).viewFormat, static_cast<uint32_t>(DXGI_FORMAT_BC2_UNORM));
     EXPECT_EQ(D3DFormatToDXGIFormat(D3DFMT_DXT2), DXGI_FORMAT_UNKNOWN);
-    EXPECT_EQ(D3DFormatToDXGIFormat(static_cast<D3DFORMAT>(-5)), DXGI_FORMAT_UNKNOWN);
+    EXPECT_EQ(
+        D3DFormatToDXGIFormat(static_cast<D3DFORMAT>(-5)),  // NOLINT(clang-analyzer-optin.core.EnumCastOutOfRange)
+        DXGI_FORMAT_UNKNOWN);
     EXPECT_EQ(D3DFormatToDXGIFormat(D3DFMT_R8G8B8), DXGI_FORMAT_B8G8R8X8_UNORM);
     EXPECT_EQ(GetD3D9FormatInfo(D3DFMT_V8U8).viewFormat, static_cast<uint32_t>(DXGI_FORMAT_R8G8_SNORM));
     EXPECT_EQ(GetD3D9FormatInfo(D3DFMT_Q8W8V8U8).viewFormat, static_cast<uint32_t>(DXGI_FORMAT_R8G8B8A8_SNORM));

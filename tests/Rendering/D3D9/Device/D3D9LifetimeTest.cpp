@@ -48,7 +48,8 @@ TEST(D3D9Lifetime, ObjectsReleasedAfterTheDeviceKeepItUntilTheyGo)
               S_OK);
     // Interface private data is legal: it is held without a report and dropped with its surface.
     IUnknown* held = direct3D.Get();
-    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, &held, sizeof(held), D3DSPD_IUNKNOWN), D3D_OK);
+    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, static_cast<const void*>(&held), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
+              D3D_OK);
 
     EXPECT_EQ(device.Reset(), 0u);
     EXPECT_EQ(References(direct3D.Get()), before + 2);  // the surfaces still hold the device
@@ -85,6 +86,30 @@ TEST(D3D9Lifetime, CreationAndReleaseLeaveNoHandles)
     for (int i = 0; i < 50; ++i) cycle();
     GetProcessHandleCount(GetCurrentProcess(), &after);
     EXPECT_LE(after, before + 2);  // room for a handle that the system opens once on its own
+}
+
+// Every parked copy holds a page-file mapping: many of them must neither run out of handles nor lose data.
+TEST(D3D9Lifetime, TenThousandParkedSurfacesKeepTheirBytes)
+{
+    TestWindow window(64, 64);
+    ComPtr<IDirect3D9Ex> direct3D = EmulatedDirect3D(false);
+    ComPtr<IDirect3DDevice9> device = MakeDevice(direct3D.Get(), window.Handle(), 64, 64);
+    ASSERT_TRUE(device);
+    std::vector<ComPtr<IDirect3DSurface9>> surfaces(10000);
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surfaces[i], nullptr),
+                  S_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(surfaces[i]->LockRect(&locked, nullptr, 0), D3D_OK);
+        static_cast<uint32_t*>(locked.pBits)[5] = static_cast<uint32_t>(i);
+        ASSERT_EQ(surfaces[i]->UnlockRect(), D3D_OK);
+    }
+    for (size_t i = 0; i < surfaces.size(); i += 97) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(surfaces[i]->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<uint32_t*>(locked.pBits)[5], static_cast<uint32_t>(i));
+        surfaces[i]->UnlockRect();
+    }
 }
 
 TEST(D3D9Lifetime, SurfaceLocksStayInsideTheirCopy)
@@ -222,6 +247,7 @@ TEST(D3D9Lifetime, AMultithreadedDeviceTakesFourThreads)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     const D3DCOLOR colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             LONG x = (t % 2) * 100, y = (t / 2) * 100;

@@ -255,6 +255,40 @@ TEST(D3D9Present, InternalDrawsLeaveTheContextAsTheyFoundIt)
     EXPECT_EQ(targetAfter.Get(), targetBefore.Get());
 }
 
+// A game's draw after ColorFill, StretchRect and Present, with no state set again, draws as on the system.
+TEST(D3D9Present, TheNextDrawAfterInternalDrawsIsUnchanged)
+{
+    DevicePair pair(320, 240, WindowedParameters(320, 240));
+    ASSERT_EQ(pair.emulatedResult, S_OK);
+    struct Vertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+    };
+    const Vertex triangle[3] = {
+        {40.0f, 30.0f, 0.5f, 1.0f, Red}, {280.0f, 60.0f, 0.5f, 1.0f, Green}, {60.0f, 210.0f, 0.5f, 0.5f, Blue}};
+    pair.Both([&](IDirect3DDevice9* device) {
+        ComPtr<IDirect3DSurface9> second, backBuffer;
+        device->CreateRenderTarget(320, 240, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &second, nullptr);
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+        device->SetRenderTarget(1, second.Get());
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, Grey, 1.0f, 0);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex));
+        RECT corner = {0, 0, 32, 32};
+        device->ColorFill(second.Get(), &corner, White);
+        RECT into = {288, 208, 320, 240};
+        device->StretchRect(second.Get(), &corner, backBuffer.Get(), &into, D3DTEXF_LINEAR);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, Grey, 1.0f, 0);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex));
+    });
+    Image emulated = pair.EmulatedBackBuffer();
+    Image system = pair.SystemBackBuffer();
+    EXPECT_GT(emulated.pixels.size() - CountPixels(emulated, Grey), 20000u);  // the triangle is there
+    // Edges may round differently; the picture must agree elsewhere.
+    EXPECT_LT(CountDifferences(emulated, system, 8), 400u);
+}
+
 TEST(D3D9Present, ClearTouchesOnlyWhatItsFlagsName)
 {
     D3DPRESENT_PARAMETERS parameters = WindowedParameters(64, 64);

@@ -124,14 +124,15 @@ TEST(D3D9PrivateData, InterfacesAreHeldWithAReference)
     IUnknown* pointer = &object;
     {
         CloudD3DPrivateData store;
-        EXPECT_EQ(store.Set(KeyA, &pointer, 4, D3DSPD_IUNKNOWN), D3DERR_INVALIDCALL);
-        ASSERT_EQ(store.Set(KeyA, &pointer, sizeof(pointer), D3DSPD_IUNKNOWN), D3D_OK);
+        const void* data = static_cast<const void*>(&pointer);
+        EXPECT_EQ(store.Set(KeyA, data, 4, D3DSPD_IUNKNOWN), D3DERR_INVALIDCALL);
+        ASSERT_EQ(store.Set(KeyA, data, sizeof(IUnknown*), D3DSPD_IUNKNOWN), D3D_OK);
         EXPECT_EQ(object.references, 2u);
-        ASSERT_EQ(store.Set(KeyA, &pointer, sizeof(pointer), D3DSPD_IUNKNOWN), D3D_OK);  // the same again
+        ASSERT_EQ(store.Set(KeyA, data, sizeof(IUnknown*), D3DSPD_IUNKNOWN), D3D_OK);  // the same again
         EXPECT_EQ(object.references, 2u);
         IUnknown* read = nullptr;
-        DWORD size = sizeof(read);
-        ASSERT_EQ(store.Get(KeyA, &read, &size), D3D_OK);
+        DWORD size = sizeof(IUnknown*);
+        ASSERT_EQ(store.Get(KeyA, static_cast<void*>(&read), &size), D3D_OK);
         EXPECT_EQ(read, pointer);
         EXPECT_EQ(object.references, 3u);
         read->Release();

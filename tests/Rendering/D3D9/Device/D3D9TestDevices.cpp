@@ -189,9 +189,9 @@ HRESULT STDMETHODCALLTYPE CapturingPresent(IDXGISwapChain* chain, UINT interval,
 void PatchPresent(void** table, PresentFunction function)
 {
     DWORD old;
-    VirtualProtect(&table[PresentSlot], sizeof(void*), PAGE_EXECUTE_READWRITE, &old);
+    VirtualProtect(static_cast<void*>(&table[PresentSlot]), sizeof(void*), PAGE_EXECUTE_READWRITE, &old);
     table[PresentSlot] = reinterpret_cast<void*>(function);
-    VirtualProtect(&table[PresentSlot], sizeof(void*), old, &old);
+    VirtualProtect(static_cast<void*>(&table[PresentSlot]), sizeof(void*), old, &old);
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ using tests::Judge;
 using tests::Picture;
 using tests::SceneDevice;
 
+// The copy-on-write build of these scenes runs them under a name of its own.
+#ifndef SCENE_SUITE
+#define SCENE_SUITE Scenes
+#endif
+
 namespace {
 
 struct ScreenVertex {
@@ -48,8 +53,6 @@ void Begin(IDirect3DDevice9* device, D3DCOLOR clear = 0xFF203040)
 // A screen-space triangle whose corners carry red, green and blue; rhw scales all three the same way.
 void Triangle(IDirect3DDevice9* device, float rhw)
 {
-    float w = 1.0f / rhw;
-    (void)w;
     const ScreenVertex vertices[] = {{8.0f, 4.0f, 0.5f, rhw, 0xFFFF0000},
                                      {60.0f, 20.0f, 0.5f, rhw, 0xFF00FF00},
                                      {16.0f, 58.0f, 0.5f, rhw, 0xFF0000FF}};
@@ -202,6 +205,31 @@ const NamedScene Scenes[] = {
          d->SetIndices(indices.Get());
          d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2);
      }},
+    // Partial locks and locks after the copy was parked reach the picture.
+    {"BufferLocksReachThePicture",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DVertexBuffer9> vertices;
+         d->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &vertices, nullptr);
+         ScreenVertex quad[8];
+         for (int i = 0; i < 8; ++i)
+             quad[i] = {static_cast<float>(4 + 16 * (i / 2)), static_cast<float>(i % 2 ? 60 : 4), 0.5f, 1, 0xFF404040};
+         void* data = nullptr;
+         vertices->Lock(0, 0, &data, 0);
+         std::memcpy(data, quad, sizeof(quad));
+         vertices->Unlock();
+         d->SetFVF(ScreenFVF);
+         d->SetStreamSource(0, vertices.Get(), 0, sizeof(ScreenVertex));
+         d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+         // Vertex 2 alone, then vertices 5 to 7.
+         vertices->Lock(2 * sizeof(ScreenVertex), sizeof(ScreenVertex), &data, 0);
+         static_cast<ScreenVertex*>(data)->color = 0xFFFF0000;
+         vertices->Unlock();
+         vertices->Lock(5 * sizeof(ScreenVertex), 3 * sizeof(ScreenVertex), &data, 0);
+         for (int i = 0; i < 3; ++i) static_cast<ScreenVertex*>(data)[i].color = 0xFF00FF00;
+         vertices->Unlock();
+         d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 2, 4);
+     }},
     {"FanFromStartVertex",
      [](IDirect3DDevice9* d) {
          Begin(d);
@@ -250,6 +278,82 @@ const NamedScene Scenes[] = {
          d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
          d->SetTexture(0, nullptr);
      }},
+    // Only the second texture set is declared: the first, which stage 0 reads, comes from the default value (0, 0).
+    {"MissingTexCoordSetReadsTheDefault",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DTexture9> texture = CheckerTexture(d);
+         d->SetTexture(0, texture.Get());
+         struct Vertex {
+             float x, y, z, rhw;
+             DWORD color;
+             float u, v;
+         };
+         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                               {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                               {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                               D3DDECL_END()};
+         ComPtr<IDirect3DVertexDeclaration9> declaration;
+         d->CreateVertexDeclaration(elements, &declaration);
+         d->SetVertexDeclaration(declaration.Get());
+         const Vertex v[] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0.9f, 0.9f},
+                             {64, 0, 0.5f, 1, 0xFFFF8080, 0.9f, 0.9f},
+                             {0, 64, 0.5f, 1, 0xFF80FF80, 0.9f, 0.9f}};
+         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex));
+         d->SetTexture(0, nullptr);
+     }},
+    // A filled system-memory texture copied over a default one, which is drawn; the source has one level more.
+    {"UpdateTextureCopiesTheLevels",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DTexture9> source;
+         ComPtr<IDirect3DTexture9> destination;
+         d->CreateTexture(16, 16, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source, nullptr);
+         d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &destination, nullptr);
+         for (UINT level = 0; level < 2; ++level) {
+             D3DLOCKED_RECT locked{};
+             source->LockRect(level, &locked, nullptr, 0);
+             UINT size = 16 >> level;
+             for (UINT y = 0; y < size; ++y) {
+                 auto* row = reinterpret_cast<DWORD*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+                 for (UINT x = 0; x < size; ++x) row[x] = 0xFF000000u | (x * 30) << 16 | (y * 30) << 8 | level * 200;
+             }
+             source->UnlockRect(level);
+         }
+         d->UpdateTexture(source.Get(), destination.Get());
+         d->SetTexture(0, destination.Get());
+         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                     {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                     {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                     {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+         d->SetFVF(TexturedFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         d->SetTexture(0, nullptr);
+     }},
+    // Drawn into a texture, which is then drawn into the back buffer; the viewport follows each target.
+    {"RenderToTexture",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DSurface9> backBuffer;
+         d->GetRenderTarget(0, &backBuffer);
+         ComPtr<IDirect3DTexture9> target;
+         d->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr);
+         ComPtr<IDirect3DSurface9> level;
+         target->GetSurfaceLevel(0, &level);
+         d->SetRenderTarget(0, level.Get());
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF804020, 1.0f, 0);
+         Triangle(d, 1.0f);  // clipped to the 32 x 32 target
+         d->SetRenderTarget(0, backBuffer.Get());
+         d->SetTexture(0, target.Get());
+         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                     {63.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                     {-0.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                     {63.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+         d->SetFVF(TexturedFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         d->SetTexture(0, nullptr);
+     }},
     {"AlphaBlendAndAlphaTest",
      [](IDirect3DDevice9* d) {
          Begin(d);
@@ -275,6 +379,67 @@ const NamedScene Scenes[] = {
          for (TexturedVertex& vertex : right) vertex.x += 32;
          d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(TexturedVertex));
          d->SetTexture(0, nullptr);
+     }},
+    {"BlendFactorAndSeparateAlpha",
+     [](IDirect3DDevice9* d) {
+         Begin(d, 0xFF808080);
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         d->SetRenderState(D3DRS_BLENDFACTOR, 0x80FF4000);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
+         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVBLENDFACTOR);
+         Quad(d, 0, 0, 32, 64, 0xFF2060A0);
+         d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
+         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR);
+         d->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
+         d->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+         d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_SUBTRACT);
+         Quad(d, 32, 0, 64, 64, 0xC0A06020);
+         d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+         d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+     }},
+    // Both winding orders under each cull mode, one row for each.
+    {"CullModes",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         const DWORD modes[] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
+         for (int row = 0; row < 3; ++row) {
+             d->SetRenderState(D3DRS_CULLMODE, modes[row]);
+             float top = static_cast<float>(row * 20 + 2);
+             const ScreenVertex clockwise[] = {
+                 {2, top, 0.5f, 1, 0xFFFF0000}, {30, top, 0.5f, 1, 0xFFFF0000}, {2, top + 16, 0.5f, 1, 0xFFFF0000}};
+             const ScreenVertex counter[] = {
+                 {34, top, 0.5f, 1, 0xFF00FF00}, {34, top + 16, 0.5f, 1, 0xFF00FF00}, {62, top, 0.5f, 1, 0xFF00FF00}};
+             d->SetFVF(ScreenFVF);
+             d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex));
+             d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex));
+         }
+     }},
+    // Two-sided stencil: front faces increment, back faces decrement, and a full quad shows where the count is 1.
+    {"TwoSidedStencil",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+         d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+         d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, TRUE);
+         d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+         d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+         d->SetRenderState(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
+         d->SetRenderState(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_DECRSAT);
+         d->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+         const ScreenVertex clockwise[] = {{4, 4, 0.5f, 1, 0}, {60, 4, 0.5f, 1, 0}, {4, 60, 0.5f, 1, 0}};
+         const ScreenVertex counter[] = {{10, 10, 0.5f, 1, 0}, {10, 40, 0.5f, 1, 0}, {40, 10, 0.5f, 1, 0}};
+         d->SetFVF(ScreenFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex));
+         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex));
+         d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+         d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, FALSE);
+         d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+         d->SetRenderState(D3DRS_STENCILREF, 1);
+         d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+         Quad(d, 0, 0, 64, 64, 0xFFFFC000);
+         d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
      }},
     {"ScissorAndViewportOrigin",
      [](IDirect3DDevice9* d) {
@@ -361,7 +526,7 @@ TEST_P(SceneTest, MatchesTheSystemDirect3D9)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneTest, testing::ValuesIn(Scenes),
+INSTANTIATE_TEST_SUITE_P(SCENE_SUITE, SceneTest, testing::ValuesIn(Scenes),
                          [](const testing::TestParamInfo<NamedScene>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -184,6 +185,29 @@ TEST_F(EmulatedDeviceTest, BufferLocksStayInsideTheBuffer)
     EXPECT_EQ(bytes[0], 0x5A);
     EXPECT_EQ(bytes[3995], 0x5A);
     buffer->Unlock();
+    // What a lock to the end wrote is drawn. (The system's Direct3D 9 under Wine uploads nothing for it.)
+    struct Vertex {
+        float x, y, z, rhw;
+        DWORD color;
+    };
+    ComPtr<IDirect3DVertexBuffer9> quad;
+    ASSERT_EQ(device->CreateVertexBuffer(8 * sizeof(Vertex), 0, 0, D3DPOOL_MANAGED, &quad, nullptr), D3D_OK);
+    quad->Lock(0, 0, &data, 0);
+    const Vertex corners[] = {{0, 0, 0.5f, 1, 0xFF0000FF},
+                              {64, 0, 0.5f, 1, 0xFF0000FF},
+                              {0, 64, 0.5f, 1, 0xFF0000FF},
+                              {64, 64, 0.5f, 1, 0xFF0000FF}};
+    std::memcpy(static_cast<Vertex*>(data) + 4, corners, sizeof(corners));
+    quad->Unlock();
+    quad->Lock(4 * sizeof(Vertex), 0, &data, 0);
+    for (int i = 0; i < 4; ++i) static_cast<Vertex*>(data)[i].color = 0xFF00FF00;
+    quad->Unlock();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetStreamSource(0, quad.Get(), 0, sizeof(Vertex));
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    EXPECT_EQ(device.Read().At(32, 32), 0x00FF00u);
     ComPtr<IDirect3DIndexBuffer9> indices;
     EXPECT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &indices, nullptr),
               D3DERR_INVALIDCALL);
@@ -328,6 +352,88 @@ TEST_F(EmulatedDeviceTest, QueriesAnswerByKind)
         result = occlusion->GetData(&samples, sizeof(samples), D3DGETDATA_FLUSH);
     EXPECT_EQ(result, S_OK);
     EXPECT_EQ(samples, 50u);
+}
+
+// Objects that the game still holds keep their device, and a level its texture, whatever the order of release.
+TEST(EmulatedLifetime, ObjectsOutliveWhatTheGameReleasedFirst)
+{
+    SceneDevice scene(Judge::Emulation);
+    ComPtr<IDirect3DDevice9> device = scene.Take();
+    ASSERT_TRUE(device);
+    ComPtr<IDirect3DTexture9> texture;
+    ComPtr<IDirect3DVertexBuffer9> buffer;
+    ComPtr<IDirect3DVolumeTexture9> volumeTexture;
+    ComPtr<IDirect3DStateBlock9> block;
+    ASSERT_EQ(device->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateVolumeTexture(4, 4, 4, 0, 0, D3DFMT_L8, D3DPOOL_MANAGED, &volumeTexture, nullptr), D3D_OK);
+    device->SetTexture(0, texture.Get());
+    device->SetStreamSource(0, buffer.Get(), 0, 16);
+    device->CreateStateBlock(D3DSBT_ALL, &block);
+    ComPtr<IDirect3DSurface9> level;
+    texture->GetSurfaceLevel(1, &level);
+    ComPtr<IDirect3DVolume9> volume;
+    volumeTexture->GetVolumeLevel(0, &volume);
+    texture.Reset();
+    volumeTexture.Reset();
+    device.Reset();
+    // The level answers its texture, the volume its volume texture, and both still lock.
+    ComPtr<IDirect3DTexture9> container;
+    ASSERT_EQ(level->GetContainer(__uuidof(IDirect3DTexture9), reinterpret_cast<void**>(container.GetAddressOf())),
+              D3D_OK);
+    EXPECT_EQ(container->GetLevelCount(), 4u);
+    D3DLOCKED_RECT rect{};
+    EXPECT_EQ(level->LockRect(&rect, nullptr, 0), D3D_OK);
+    level->UnlockRect();
+    D3DLOCKED_BOX box{};
+    ASSERT_EQ(volume->LockBox(&box, nullptr, 0), D3D_OK);
+    std::memset(box.pBits, 0x7F, 4);
+    EXPECT_EQ(volume->UnlockBox(), D3D_OK);
+    ComPtr<IDirect3DDevice9> owner;
+    EXPECT_EQ(buffer->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(block->Apply(), D3D_OK);
+    owner.Reset();
+    container.Reset();
+    level.Reset();
+    volume.Reset();
+    block.Reset();
+    buffer.Reset();
+}
+
+// Four threads draw into their own quarters of one multithreaded device at once; every quarter ends up drawn.
+TEST(EmulatedThreads, FourThreadsShareAMultithreadedDevice)
+{
+    SceneDevice device(Judge::Emulation, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED);
+    ASSERT_TRUE(device);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    const DWORD colors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    std::vector<std::thread> threads;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        threads.emplace_back([&, quarter] {
+            struct Vertex {
+                float x, y, z, rhw;
+                DWORD color;
+            };
+            float left = static_cast<float>(quarter % 2 * 32);
+            float top = static_cast<float>(quarter / 2 * 32);
+            const Vertex quad[] = {{left, top, 0.5f, 1, colors[quarter]},
+                                   {left + 32, top, 0.5f, 1, colors[quarter]},
+                                   {left, top + 32, 0.5f, 1, colors[quarter]},
+                                   {left + 32, top + 32, 0.5f, 1, colors[quarter]}};
+            for (int i = 0; i < 200; ++i) {
+                ComPtr<IDirect3DVertexBuffer9> buffer;
+                device->CreateVertexBuffer(sizeof(quad), 0, 0, D3DPOOL_MANAGED, &buffer, nullptr);
+                device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+                device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    tests::Picture picture = device.Read();
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_EQ(picture.At(quarter % 2 * 32 + 16, quarter / 2 * 32 + 16), colors[quarter] & 0xFFFFFF) << quarter;
 }
 
 }  // namespace

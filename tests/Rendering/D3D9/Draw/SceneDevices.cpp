@@ -30,7 +30,7 @@ HWND MakeWindow(UINT width, UINT height)
 
 }  // namespace
 
-SceneDevice::SceneDevice(Judge judge, UINT width, UINT height) : judge(judge)
+SceneDevice::SceneDevice(Judge judge, DWORD behavior, UINT width, UINT height) : judge(judge)
 {
     window = MakeWindow(width, height);
     if (judge == Judge::System) {
@@ -51,8 +51,7 @@ SceneDevice::SceneDevice(Judge judge, UINT width, UINT height) : judge(judge)
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
     parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                           &device);
+    direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behavior, &parameters, &device);
 }
 
 SceneDevice::~SceneDevice()

@@ -8,6 +8,7 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tests {
@@ -27,7 +28,8 @@ enum class Judge { System, Emulation };
 
 class SceneDevice {
 public:
-    explicit SceneDevice(Judge judge, UINT width = SceneWidth, UINT height = SceneHeight);
+    explicit SceneDevice(Judge judge, DWORD behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING, UINT width = SceneWidth,
+                         UINT height = SceneHeight);
     ~SceneDevice();
     SceneDevice(const SceneDevice&) = delete;
     SceneDevice& operator=(const SceneDevice&) = delete;
@@ -35,6 +37,8 @@ public:
     IDirect3DDevice9* operator->() const { return device.Get(); }
     IDirect3DDevice9* Get() const { return device.Get(); }
     explicit operator bool() const { return device != nullptr; }
+    // Hands the device over, so that a test decides when it goes.
+    Microsoft::WRL::ComPtr<IDirect3DDevice9> Take() { return std::move(device); }
     // Back buffer 0 as it stands.
     Picture Read() const;
 

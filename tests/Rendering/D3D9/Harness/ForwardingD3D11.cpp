@@ -102,9 +102,9 @@ void Remember(ID3D11Device* device, IDXGISwapChain* chain)
     if (table[PresentSlot] == reinterpret_cast<void*>(CapturingPresent)) return;
     capture.original = reinterpret_cast<PresentFunction>(table[PresentSlot]);
     DWORD old;
-    VirtualProtect(&table[PresentSlot], sizeof(void*), PAGE_EXECUTE_READWRITE, &old);
+    VirtualProtect(static_cast<void*>(&table[PresentSlot]), sizeof(void*), PAGE_EXECUTE_READWRITE, &old);
     table[PresentSlot] = reinterpret_cast<void*>(CapturingPresent);
-    VirtualProtect(&table[PresentSlot], sizeof(void*), old, &old);
+    VirtualProtect(static_cast<void*>(&table[PresentSlot]), sizeof(void*), old, &old);
 }
 
 }  // namespace

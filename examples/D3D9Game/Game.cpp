@@ -1,0 +1,156 @@
+// A small Direct3D 9 game: a spinning textured square over a moving background, drawn with the fixed-function
+// pipeline from a vertex and an index buffer. It runs until its window closes, or for the number of frames given.
+
+#include <windows.h>
+
+#include <d3d9.h>
+#include <wrl/client.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr int Width = 800;
+constexpr int Height = 600;
+
+struct Vertex {
+    float x, y, z;
+    DWORD color;
+    float u, v;
+};
+constexpr DWORD VertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+D3DMATRIX Identity()
+{
+    D3DMATRIX matrix{};
+    matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;
+    return matrix;
+}
+
+ComPtr<IDirect3DTexture9> MakeTexture(IDirect3DDevice9* device)
+{
+    ComPtr<IDirect3DTexture9> texture;
+    if (FAILED(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)))
+        return nullptr;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return nullptr;
+    for (int y = 0; y < 64; ++y) {
+        auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < 64; ++x) row[x] = ((x / 8 + y / 8) & 1) ? 0xFFFFFFFF : 0xFF3060C0;
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int show)
+{
+    long frames = arguments && *arguments ? std::wcstol(arguments, nullptr, 10) : 0;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = L"QuorvelD3D9Game";
+    RegisterClassW(&windowClass);
+    RECT frame{0, 0, Width, Height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window =
+        CreateWindowW(L"QuorvelD3D9Game", L"Direct3D 9 example", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    if (!window) return 1;
+    ShowWindow(window, show);
+
+    ComPtr<IDirect3D9> direct3d;
+    direct3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    if (!direct3d) return 2;
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+    ComPtr<IDirect3DDevice9> device;
+    if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                      &parameters, &device)))
+        return 3;
+
+    ComPtr<IDirect3DVertexBuffer9> vertices;
+    ComPtr<IDirect3DIndexBuffer9> indices;
+    device->CreateVertexBuffer(4 * sizeof(Vertex), 0, VertexFormat, D3DPOOL_MANAGED, &vertices, nullptr);
+    device->CreateIndexBuffer(6 * sizeof(WORD), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr);
+    if (!vertices || !indices) return 4;
+    const Vertex square[] = {{-1, -1, 0, 0xFFFF8080, 0, 1},
+                             {-1, 1, 0, 0xFF80FF80, 0, 0},
+                             {1, 1, 0, 0xFF8080FF, 1, 0},
+                             {1, -1, 0, 0xFFFFFFFF, 1, 1}};
+    const WORD list[] = {0, 1, 2, 0, 2, 3};
+    void* data = nullptr;
+    vertices->Lock(0, 0, &data, 0);
+    std::memcpy(data, square, sizeof(square));
+    vertices->Unlock();
+    indices->Lock(0, 0, &data, 0);
+    std::memcpy(data, list, sizeof(list));
+    indices->Unlock();
+    ComPtr<IDirect3DTexture9> texture = MakeTexture(device.Get());
+
+    // A camera 4 units back looking at the origin, and a 60-degree perspective for the window's shape.
+    D3DMATRIX view = Identity();
+    view._43 = 4.0f;
+    D3DMATRIX projection{};
+    float nearZ = 0.1f;
+    float farZ = 100.0f;
+    float scale = 1.0f / std::tan(3.14159265f / 6.0f);
+    projection._11 = scale * Height / Width;
+    projection._22 = scale;
+    projection._33 = farZ / (farZ - nearZ);
+    projection._34 = 1.0f;
+    projection._43 = -nearZ * farZ / (farZ - nearZ);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+
+    MSG message{};
+    for (long frame = 0; frames == 0 || frame < frames; ++frame) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return 0;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        float time = static_cast<float>(frame) / 60.0f;
+        BYTE shade = static_cast<BYTE>(64 + 48 * std::sin(time));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(shade / 2, shade / 2, shade), 1.0f,
+                      0);
+        device->BeginScene();
+        D3DMATRIX world = Identity();
+        world._11 = world._33 = std::cos(time);
+        world._13 = -std::sin(time);
+        world._31 = std::sin(time);
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->SetTexture(0, texture.Get());
+        device->SetFVF(VertexFormat);
+        device->SetStreamSource(0, vertices.Get(), 0, sizeof(Vertex));
+        device->SetIndices(indices.Get());
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    return 0;
+}
