@@ -71,7 +71,6 @@ public:
     HRESULT STDMETHODCALLTYPE ReleaseDC(HDC dc) override;
 
 private:
-    friend class D3D9ComObject<CloudDirect3DSurface9, IDirect3DSurface9, IDirect3DResource9>;
     CloudDirect3DSurface9(CloudDirect3DDevice9* device, const D3DSURFACE_DESC& description);
     ~CloudDirect3DSurface9() override = default;
 

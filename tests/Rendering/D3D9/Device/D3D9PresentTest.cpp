@@ -201,6 +201,18 @@ TEST(D3D9Present, AMultisampledBackBufferIsResolvedBeforeItIsPresented)
     ASSERT_EQ(pair.emulated->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(CountPixels(capture.LastFrame(), Red), 160u * 240u);
     EXPECT_EQ(CountPixels(capture.LastFrame(), Blue), 160u * 240u);
+
+    // A multisampled StretchRect source is resolved the same way.
+    ComPtr<IDirect3DSurface9> samples, plain;
+    ASSERT_EQ(pair.emulated->CreateRenderTarget(64, 64, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, FALSE, &samples,
+                                                nullptr),
+              S_OK);
+    ASSERT_EQ(
+        pair.emulated->CreateRenderTarget(64, 64, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &plain, nullptr),
+        S_OK);
+    pair.emulated->ColorFill(samples.Get(), nullptr, Green);
+    EXPECT_EQ(pair.emulated->StretchRect(samples.Get(), nullptr, plain.Get(), nullptr, D3DTEXF_NONE), S_OK);
+    EXPECT_EQ(CountPixels(ReadEmulatedSurface(plain.Get()), Green), 64u * 64u);
 }
 
 // The internal draws change the context and must put back what the game's next draw relies on.
