@@ -542,6 +542,22 @@ const ShaderRow Rows[] = {
          device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
          device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
      }},
+    // The pixel shader links its inputs by meaning: the fog and point-size outputs written first shift nothing.
+    {"LinkingAfterFogAndPointSize",
+     "vs_2_0\ndcl_position v0\ndcl_color0 v1\ndcl_color1 v2\ndcl_texcoord1 v4\n"
+     "mov oFog, c0.x\n"
+     "mov oPts, c0.y\n"
+     "mov oT1, v4\n"
+     "mov oD1, v2\n"
+     "mov oD0, v1\n"
+     "mov oPos, v0\n",
+     "ps_2_0\ndcl v0\ndcl v1\ndcl t1\n"
+     "mad r0, t1, c0.x, c0.y\n"
+     "mul r0.xy, r0, v0\n"
+     "mul r0.z, r0.z, v1.z\n"
+     "mov oC0, r0\n",
+     {{{0.5f, 1, 0, 0}}},
+     {{{0.25f, 0.5f, 0, 0}}}},
     // The fixed-function vertex stage feeding a game pixel shader.
     // Its texture coordinates flow only while sampler 0 holds a texture.
     {"FixedVertexStageWithPs20", nullptr, PS20 "mul r0, v0, t0.x\nmov oC0, r0\n", {}, {}, Texture::Checker},
@@ -777,6 +793,80 @@ TEST(ShaderPixelCentreTest, LinearCheckerboardCopiesExactly)
             device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
         },
         800, 600);
+}
+
+}  // namespace
+
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    DWORD color;
+    DWORD specular;
+    float u, v;
+};
+
+// Transformed vertices (POSITIONT) through the fixed-function vertex stage into a game pixel shader, with and
+// without the diffuse colour, which then reads as opaque white.
+TEST(ShaderLinkingTest, TransformedVerticesIntoAPixelShader)
+{
+    for (DWORD format : {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1, D3DFVF_XYZRHW | D3DFVF_TEX1}) {
+        SCOPED_TRACE("format " + std::to_string(format));
+        CompareScenes([format](IDirect3DDevice9* device) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor, 1.0f, 0);
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            device->SetRenderState(D3DRS_LIGHTING, FALSE);
+            FillTexture(device, Texture::Checker, 0);
+            ComPtr<IDirect3DPixelShader9> pixel = MakePixelShader(device, PS20 "texld r1, t0, s0\n"
+                                                                               "mul r0, v0, r1\n"
+                                                                               "add r0, r0, v1\n"
+                                                                               "mov oC0, r0\n");
+            device->SetPixelShader(pixel.Get());
+            const bool colours = (format & D3DFVF_DIFFUSE) != 0;
+            const ScreenVertex full[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF8000, 0xFF000040, 0.002f, 0.002f},
+                                         {63.5f, -0.5f, 0.5f, 1, 0xFF00FF80, 0xFF004000, 1.002f, 0.002f},
+                                         {-0.5f, 63.5f, 0.5f, 1, 0xFF8000FF, 0xFF400000, 0.002f, 1.002f},
+                                         {63.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 0xFF000000, 1.002f, 1.002f}};
+            struct Bare {
+                float x, y, z, rhw, u, v;
+            } bare[4];
+            for (int i = 0; i < 4; ++i) bare[i] = {full[i].x, full[i].y, full[i].z, full[i].rhw, full[i].u, full[i].v};
+            device->SetFVF(format);
+            if (colours)
+                device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, full, sizeof(ScreenVertex));
+            else
+                device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bare, sizeof(Bare));
+            device->SetPixelShader(nullptr);
+            device->SetTexture(0, nullptr);
+        });
+    }
+}
+
+// Comments beyond anything the format's 15-bit comment length can hold in one go are skipped token by token: a
+// shader carrying 600 KiB of them draws as it does without them.
+TEST(ShaderLengthTest, LongCommentsDrawCorrectly)
+{
+    std::vector<uint32_t> plain = AssembleOrFail(ShowColorPS);
+    ASSERT_FALSE(plain.empty());
+    std::vector<uint32_t> commented(plain.begin(), plain.begin() + 1);
+    for (int block = 0; block < 5; ++block) {
+        commented.push_back((0x7FFFu << 16) | 0xFFFEu);
+        for (uint32_t i = 0; i < 0x7FFF; ++i) commented.push_back(0xFFFF0000u | (i & 1 ? 0xFFFFu : 0xFFFEu));
+    }
+    commented.insert(commented.end(), plain.begin() + 1, plain.end());
+    ASSERT_GT(commented.size() * 4, 600u * 1024);
+    CompareScenes([&](IDirect3DDevice9* device) {
+        BeginScene(device);
+        ComPtr<IDirect3DVertexShader9> vertex = MakeVertexShader(device, PassVS20);
+        ComPtr<IDirect3DPixelShader9> pixel;
+        ASSERT_EQ(device->CreatePixelShader(reinterpret_cast<const DWORD*>(commented.data()), &pixel), D3D_OK);
+        UINT size = 0;
+        pixel->GetFunction(nullptr, &size);
+        EXPECT_EQ(size, commented.size() * 4);
+        device->SetVertexShader(vertex.Get());
+        device->SetPixelShader(pixel.Get());
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Quad, sizeof(Vertex));
+    });
 }
 
 }  // namespace
