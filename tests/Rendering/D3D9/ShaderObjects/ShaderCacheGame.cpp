@@ -1,10 +1,9 @@
 // A game process for the shader cache across processes: through the library's exports it draws one vertex shader
 // (constants addressed relatively) and one pixel shader, with the alpha test off and then on, presents, and writes a
 // hash of the presented picture to the debugger as "pixels XXXXXXXX". It lives beside the forwarding d3d11.dll that
-// copies each presented frame. Exit code 0 when it could draw.
+// copies each presented frame; a frame of the clear colour alone is written as "pixels clear". Exit code 0 when it
+// could run.
 //   ShaderCacheGame.exe <library path>
-
-#include "ShaderAssembler.h"
 
 #include <windows.h>
 
@@ -40,6 +39,15 @@ std::vector<uint32_t> LastFrame()
     return pixels;
 }
 
+// The shaders as tokens, so that the game runs without the compiler library too.
+// vs_2_0: mova a0.x, c0.x; mul oD0, v1, c[a0.x + 1]; mov oPos, v0 (position and colour declared).
+constexpr DWORD VertexTokens[] = {0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000, 0x0200001F, 0x8000000A, 0x900F0001,
+                                  0x0200002E, 0xB0010000, 0xA0000000, 0x04000005, 0xD00F0000, 0x90E40001, 0xA0E42001,
+                                  0xB0000000, 0x02000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
+// ps_2_0: mov oC0, v0 (colour declared).
+constexpr DWORD PixelTokens[] = {0xFFFF0200, 0x0200001F, 0x80000000, 0x900F0000,
+                                 0x02000001, 0x800F0800, 0x90E40000, 0x0000FFFF};
+
 struct Vertex {
     float x, y, z;
     DWORD color;
@@ -73,20 +81,10 @@ int Run(const wchar_t* libraryPath)
                                       &device)))
         return 4;
 
-    std::string errors;
-    std::vector<uint32_t> vertexTokens = tests::Assemble("vs_2_0\n"
-                                                         "dcl_position v0\n"
-                                                         "dcl_color v1\n"
-                                                         "mova a0.x, c0.x\n"
-                                                         "mul oD0, v1, c[a0.x + 1]\n"
-                                                         "mov oPos, v0\n",
-                                                         errors);
-    std::vector<uint32_t> pixelTokens = tests::Assemble("ps_2_0\ndcl v0\nmov oC0, v0\n", errors);
-    if (vertexTokens.empty() || pixelTokens.empty()) return 5;
     ComPtr<IDirect3DVertexShader9> vertexShader;
     ComPtr<IDirect3DPixelShader9> pixelShader;
-    device->CreateVertexShader(reinterpret_cast<const DWORD*>(vertexTokens.data()), &vertexShader);
-    device->CreatePixelShader(reinterpret_cast<const DWORD*>(pixelTokens.data()), &pixelShader);
+    device->CreateVertexShader(VertexTokens, &vertexShader);
+    device->CreatePixelShader(PixelTokens, &pixelShader);
     if (!vertexShader || !pixelShader) return 6;
 
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
@@ -112,8 +110,10 @@ int Run(const wchar_t* libraryPath)
     if (pixels.empty()) return 7;
     uint32_t hash = 2166136261u;
     for (uint32_t pixel : pixels) hash = (hash ^ (pixel & 0xFFFFFF)) * 16777619u;
+    bool clear = true;
+    for (uint32_t pixel : pixels) clear = clear && (pixel & 0xFFFFFF) == 0x203040;
     char line[64];
-    std::snprintf(line, sizeof(line), "pixels %08x\n", hash);
+    std::snprintf(line, sizeof(line), clear ? "pixels clear\n" : "pixels %08x\n", hash);
     OutputDebugStringA(line);
     return 0;
 }

@@ -14,8 +14,9 @@
 
 namespace {
 
-// The game's own folder comes first for d3d11 only: Wine takes the override per program from its registry.
-void PreferTheGamesD3D11()
+// Per-program overrides of Wine's registry: the game's own folder comes first for d3d11, and the compiler library
+// is hidden from it when asked (an empty value disables a library).
+void SetOverrides(bool withCompiler)
 {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\ShaderCacheGame.exe\\DllOverrides", 0,
@@ -23,12 +24,18 @@ void PreferTheGamesD3D11()
         return;
     const wchar_t value[] = L"native,builtin";
     RegSetValueExW(key, L"d3d11", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
+    if (withCompiler) {
+        RegDeleteValueW(key, L"d3dcompiler_47");
+    } else {
+        const wchar_t disabled[] = L"";
+        RegSetValueExW(key, L"d3dcompiler_47", 0, REG_SZ, reinterpret_cast<const BYTE*>(disabled), sizeof(disabled));
+    }
     RegCloseKey(key);
 }
 
-tests::ChildResult RunGame(const std::filesystem::path& folder, bool memoryCache)
+tests::ChildResult RunGame(const std::filesystem::path& folder, bool memoryCache, bool withCompiler = true)
 {
-    PreferTheGamesD3D11();
+    SetOverrides(withCompiler);
     tests::ChildOptions options;
     options.program = tests::BinDir() / "d3d9-game" / "ShaderCacheGame.exe";
     options.workingDirectory = folder;
@@ -42,7 +49,9 @@ tests::ChildResult RunGame(const std::filesystem::path& folder, bool memoryCache
 std::string PixelLine(const std::string& output)
 {
     size_t at = output.find("pixels ");
-    return at == std::string::npos ? std::string() : output.substr(at, 15);
+    if (at == std::string::npos) return std::string();
+    size_t end = output.find('\n', at);
+    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 struct CacheFile {
@@ -113,7 +122,15 @@ TEST(ShaderCacheProcesses, ASecondProcessDrawsFromTheCacheFile)
         EXPECT_EQ(second.debugOutput.find("CompileShader(name="), std::string::npos) << second.debugOutput;
         EXPECT_EQ(PixelLine(second.debugOutput), picture);
         EXPECT_EQ(ReadCacheFile(folder / "shader_cache.sqlite").rows, 3);
+
+        // Without the compiler library a warm cache cannot hand out its blobs: the game runs and draws nothing.
+        tests::ChildResult bare = RunGame(folder, memoryCache, false);
+        ASSERT_FALSE(bare.timedOut);
+        EXPECT_EQ(bare.exitCode, 0u) << bare.debugOutput;
+        EXPECT_EQ(bare.reports, 0) << bare.debugOutput;
+        EXPECT_EQ(PixelLine(bare.debugOutput), "pixels clear") << bare.debugOutput;
     }
+    SetOverrides(true);
 }
 
 }  // namespace
