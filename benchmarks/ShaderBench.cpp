@@ -1,12 +1,15 @@
 // Draws that switch among 100 game shader pairs already made, through the emulation on the system's Direct3D 11
-// against the same loop on the system's Direct3D 9.
+// against the same loop on the system's Direct3D 9; and the first use of a 50-instruction shader pair found in the
+// cache file against its first use with an empty cache.
 #include "Rendering/D3D9/Direct3D/CloudDirect3D9.h"
+#include "Rendering/D3D9/ShaderCache/ShaderCache.h"
 #include "Rendering/D3D9/Shaders/ShaderAssembler.h"
 
 #include <benchmark/benchmark.h>
 #include <d3d9.h>
 #include <wrl/client.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,7 @@ public:
     }
 
     bool Ready() const { return ready; }
+    IDirect3DDevice9* Device() const { return device.Get(); }
 
     void Draw()
     {
@@ -141,5 +145,116 @@ void Reference(benchmark::State& state)
 
 BENCHMARK(Ours)->Name("shader-switch/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Reference)->Name("shader-switch/reference")->Unit(benchmark::kMillisecond);
+
+// Fifty arithmetic instructions in each stage.
+std::string LongShader(const char* head, const char* tail)
+{
+    std::string text = head;
+    for (int i = 0; i < 48; ++i) text += (i % 2) ? "mad r0, r0, c1, c2\n" : "mul r0, r0, c3\n";
+    return text + tail;
+}
+
+class CachedFirstUse {
+public:
+    CachedFirstUse() : emulated(true)
+    {
+        std::string errors;
+        vertexTokens = tests::Assemble(
+            LongShader("vs_2_0\ndcl_position v0\ndcl_color v1\nmov r0, v1\n", "mov oD0, r0\nmov oPos, v0\n"), errors);
+        pixelTokens = tests::Assemble(LongShader("ps_2_0\ndcl v0\nmov r0, v0\n", "mov oC0, r0\n"), errors);
+        // The cache file lies in the current folder: give it one of its own.
+        folder = std::filesystem::temp_directory_path() / "shader-cached-bench";
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::create_directories(folder, ignored);
+        std::filesystem::current_path(folder, ignored);
+    }
+    ~CachedFirstUse()
+    {
+        tevra::ShaderCache::Destroy();
+        std::error_code ignored;
+        std::filesystem::current_path(folder.parent_path(), ignored);
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    bool Ready() const { return emulated.Ready() && !vertexTokens.empty() && !pixelTokens.empty(); }
+
+    // As a new process finds it: the cache opened again, with the file as the last process left it or emptied.
+    void Reopen(bool emptyFile)
+    {
+        tevra::ShaderCache::Destroy();
+        if (emptyFile) {
+            std::error_code ignored;
+            std::filesystem::remove(folder / "shader_cache.sqlite", ignored);
+        }
+        tevra::ShaderCache::Create();
+    }
+
+    // Shader objects of their own, so that no variant is made yet.
+    void MakeShaders(ComPtr<IDirect3DVertexShader9>& vertex, ComPtr<IDirect3DPixelShader9>& pixel)
+    {
+        emulated.Device()->CreateVertexShader(reinterpret_cast<const DWORD*>(vertexTokens.data()), &vertex);
+        emulated.Device()->CreatePixelShader(reinterpret_cast<const DWORD*>(pixelTokens.data()), &pixel);
+    }
+
+    void Draw(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel)
+    {
+        static const Vertex quad[] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFF},
+                                      {0.5f, -0.5f, 0.5f, 0xFFFFFFFF},
+                                      {-0.5f, 0.5f, 0.5f, 0xFFFFFFFF},
+                                      {0.5f, 0.5f, 0.5f, 0xFFFFFFFF}};
+        IDirect3DDevice9* device = emulated.Device();
+        device->SetVertexShader(vertex);
+        device->SetPixelShader(pixel);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+    }
+
+private:
+    ShaderFrame emulated;
+    std::vector<uint32_t> vertexTokens;
+    std::vector<uint32_t> pixelTokens;
+    std::filesystem::path folder;
+};
+
+void FirstUse(benchmark::State& state, bool cached)
+{
+    CachedFirstUse bench;
+    if (!bench.Ready()) {
+        state.SkipWithError("no device or no shaders");
+        return;
+    }
+    // Fill the file once.
+    bench.Reopen(true);
+    {
+        ComPtr<IDirect3DVertexShader9> vertex;
+        ComPtr<IDirect3DPixelShader9> pixel;
+        bench.MakeShaders(vertex, pixel);
+        bench.Draw(vertex.Get(), pixel.Get());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.Reopen(!cached);
+        ComPtr<IDirect3DVertexShader9> vertex;
+        ComPtr<IDirect3DPixelShader9> pixel;
+        bench.MakeShaders(vertex, pixel);
+        state.ResumeTiming();
+        bench.Draw(vertex.Get(), pixel.Get());
+    }
+}
+
+void CachedOurs(benchmark::State& state)
+{
+    FirstUse(state, true);
+}
+
+void CachedReference(benchmark::State& state)
+{
+    FirstUse(state, false);
+}
+
+BENCHMARK(CachedOurs)->Name("shader-cached/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CachedReference)->Name("shader-cached/reference")->Unit(benchmark::kMillisecond);
 
 }  // namespace
