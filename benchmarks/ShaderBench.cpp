@@ -101,8 +101,9 @@ public:
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->BeginScene();
         for (int i = 0; i < DrawsPerFrame; ++i) {
-            const float offset[4] = {static_cast<float>(i % 40) * 0.05f - 1.0f,
-                                     static_cast<float>(i / 40) * 0.08f - 1.0f, 0, 0};
+            int row = i / 40;
+            const float offset[4] = {static_cast<float>(i % 40) * 0.05f - 1.0f, static_cast<float>(row) * 0.08f - 1.0f,
+                                     0, 0};
             device->SetVertexShader(vertexShaders[i % Pairs].Get());
             device->SetPixelShader(pixelShaders[(i * 7) % Pairs].Get());
             device->SetVertexShaderConstantF(0, offset, 1);
@@ -233,7 +234,7 @@ void FirstUse(benchmark::State& state, bool cached)
         bench.MakeShaders(vertex, pixel);
         bench.Draw(vertex.Get(), pixel.Get());
     }
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         state.PauseTiming();
         bench.Reopen(!cached);
         ComPtr<IDirect3DVertexShader9> vertex;

@@ -42,9 +42,9 @@ constexpr uint32_t ComponentType(BYTE type)
 bool UsageOfSemantic(const char* name, BYTE& usage)
 {
     if (!name) return false;
-    for (BYTE i = 0; i < sizeof(DeclUsageSemantics) / sizeof(DeclUsageSemantics[0]); ++i)
+    for (size_t i = 0; i < sizeof(DeclUsageSemantics) / sizeof(DeclUsageSemantics[0]); ++i)
         if (std::strcmp(name, DeclUsageSemantics[i]) == 0) {
-            usage = i;
+            usage = static_cast<BYTE>(i);
             return true;
         }
     return false;

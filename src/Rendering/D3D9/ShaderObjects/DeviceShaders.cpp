@@ -33,7 +33,8 @@ HRESULT CloudDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader)
     DeviceLockGuard guard(lock);
     auto* object = EmulatedAs<CloudDirect3DVertexShader9>(shader);
     if (recordingStateBlock) {
-        recordingStateBlock->Record(StateGroup::VertexShader, 0, &shader, sizeof(shader), object);
+        recordingStateBlock->Record(StateGroup::VertexShader, 0, static_cast<const void*>(&shader),
+                                    sizeof(IDirect3DVertexShader9*), object);
         return D3D_OK;
     }
     state.vertexShader.Set(object);
@@ -55,7 +56,8 @@ HRESULT CloudDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader)
     DeviceLockGuard guard(lock);
     auto* object = EmulatedAs<CloudDirect3DPixelShader9>(shader);
     if (recordingStateBlock) {
-        recordingStateBlock->Record(StateGroup::PixelShader, 0, &shader, sizeof(shader), object);
+        recordingStateBlock->Record(StateGroup::PixelShader, 0, static_cast<const void*>(&shader),
+                                    sizeof(IDirect3DPixelShader9*), object);
         return D3D_OK;
     }
     state.pixelShader.Set(object);
