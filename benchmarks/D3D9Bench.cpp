@@ -89,7 +89,9 @@ public:
         world._11 = world._22 = world._33 = world._44 = 1.0f;
         for (int i = 0; i < DrawsPerFrame; ++i) {
             world._41 = static_cast<float>(i % 40) * 0.05f - 1.0f;
-            world._42 = static_cast<float>(i / 40) * 0.04f - 1.0f;
+            int row = i / 40;
+            world._42 = static_cast<float>(row) * 0.04f - 1.0f;
+            // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): the world matrices lie past the enumeration
             device->SetTransform(D3DTS_WORLD, &world);
             device->SetTexture(0, textures[i & 1].Get());
             device->SetRenderState(D3DRS_ALPHABLENDENABLE, (i & 2) ? TRUE : FALSE);

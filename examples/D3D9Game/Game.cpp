@@ -170,6 +170,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int show)
         world._11 = world._33 = std::cos(time);
         world._13 = -std::sin(time);
         world._31 = std::sin(time);
+        // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): the world matrices lie past the enumeration
         device->SetTransform(D3DTS_WORLD, &world);
         device->SetTexture(0, texture.Get());
         device->SetFVF(VertexFormat);

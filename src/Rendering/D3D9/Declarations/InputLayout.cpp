@@ -33,7 +33,12 @@ HRESULT InputLayout::Bind(const void* signature, uint32_t signatureSize, ID3D11I
 {
     *out = nullptr;
     const D3D11_INPUT_ELEMENT_DESC* inUse = descriptions.data();
-    if (frequencies && (frequencies[0] & D3DSTREAMSOURCE_INDEXEDDATA)) {
+    bool instancing = frequencies && (frequencies[0] & D3DSTREAMSOURCE_INDEXEDDATA);
+    if (!instancing && lastLayout && signature == lastSignature && signatureSize == lastSignatureSize) {
+        *out = lastLayout;
+        return S_OK;
+    }
+    if (instancing) {
         for (size_t i = 0; i < descriptions.size(); ++i) {
             std::memcpy(&instanced[i], &descriptions[i], sizeof(D3D11_INPUT_ELEMENT_DESC));
             UINT slot = descriptions[i].InputSlot;
@@ -47,8 +52,15 @@ HRESULT InputLayout::Bind(const void* signature, uint32_t signatureSize, ID3D11I
     }
     uint64_t key = Crc32cHashAppend(inUse, descriptions.size() * sizeof(D3D11_INPUT_ELEMENT_DESC), Crc32cHashSeed);
     key = Crc32cHashAppend(signature, signatureSize, key);
+    auto remember = [&](ID3D11InputLayout* layout) {
+        if (instancing) return;
+        lastSignature = signature;
+        lastSignatureSize = signatureSize;
+        lastLayout = layout;
+    };
     if (auto found = layouts.find(key); found != layouts.end()) {
         *out = found->second.Get();
+        remember(*out);
         return S_OK;
     }
     Microsoft::WRL::ComPtr<ID3D11InputLayout> made;
@@ -62,6 +74,7 @@ HRESULT InputLayout::Bind(const void* signature, uint32_t signatureSize, ID3D11I
         *out = nullptr;
         return E_OUTOFMEMORY;
     }
+    remember(*out);
     return result;
 }
 

@@ -36,6 +36,11 @@ private:
     std::vector<D3D11_INPUT_ELEMENT_DESC> instanced;  // scratch for instanced draws, sized once
     uint32_t vertexSize = 0;
     std::map<uint64_t, Microsoft::WRL::ComPtr<ID3D11InputLayout>> layouts;
+    // The last layout handed out without instancing, by the signature it was asked for: signatures are the bytecode
+    // of shaders that live as long as the device, so the same pointer is the same signature.
+    const void* lastSignature = nullptr;
+    uint32_t lastSignatureSize = 0;
+    ID3D11InputLayout* lastLayout = nullptr;
 };
 
 }  // namespace tevra::CloudD3d9

@@ -20,10 +20,10 @@ HRESULT CloudDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer
     auto* buffer = EmulatedAs<CloudDirect3DVertexBuffer9>(data);
     if (recordingStateBlock) {
         struct {
-            IDirect3DVertexBuffer9* buffer;
+            uintptr_t buffer;
             uint32_t offset;
             uint32_t stride;
-        } value{data, offset, stride};
+        } value{reinterpret_cast<uintptr_t>(data), offset, stride};
         recordingStateBlock->Record(StateGroup::StreamSource, stream, &value, sizeof(value), buffer);
         return D3D_OK;
     }
@@ -73,7 +73,7 @@ HRESULT CloudDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* data)
     DeviceLockGuard guard(lock);
     auto* buffer = EmulatedAs<CloudDirect3DIndexBuffer9>(data);
     if (recordingStateBlock) {
-        recordingStateBlock->Record(StateGroup::Indices, 0, &data, sizeof(data), buffer);
+        recordingStateBlock->RecordPointer(StateGroup::Indices, 0, data, buffer);
         return D3D_OK;
     }
     state.indices.Set(buffer);

@@ -39,7 +39,7 @@ HRESULT CloudDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* tex
     auto* emulated = EmulatedAs<CloudDirect3DBaseTexture9>(texture);
     D3D9Object* object = EmulatedObject(texture);
     if (recordingStateBlock) {
-        recordingStateBlock->Record(StateGroup::Texture, stage, &texture, sizeof(texture), object);
+        recordingStateBlock->RecordPointer(StateGroup::Texture, stage, texture, object);
         return D3D_OK;
     }
     state.textures[stage].Set(emulated, object);

@@ -251,9 +251,18 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
                                    state.textureFactor, state.alphaRef);
         if (device.vertexConstantBuffers[0] &&
             (!path.constantsUploaded ||
-             std::memcmp(&path.constants, &path.uploadedConstants, sizeof(path.constants)) != 0)) {
-            device.vertexConstantBuffers[0]->Upload(&path.constants);
-            std::memcpy(&path.uploadedConstants, &path.constants, sizeof(path.constants));
+             std::memcmp(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
+                         sizeof(path.constants)) != 0)) {
+            // Bound to both stages once; later changes only rewrite the buffer.
+            if (path.constantsBound) {
+                context->UpdateSubresource(device.vertexConstantBuffers[0]->Buffer(), 0, nullptr, &path.constants,
+                                           sizeof(path.constants), 0);
+            } else {
+                device.vertexConstantBuffers[0]->Upload(&path.constants);
+                path.constantsBound = true;
+            }
+            std::memcpy(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
+                        sizeof(path.constants));
             path.constantsUploaded = true;
         }
 
@@ -361,10 +370,10 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
     ID3D11ShaderResourceView* views[MaxSamplers]{};
     for (UINT slot = 0; slot < MaxSamplers; ++slot)
         if (CloudDirect3DBaseTexture9* texture = state.textures[slot].Get()) views[slot] = texture->DrawView();
-    if (!path.viewsBound || std::memcmp(views, path.boundViews, sizeof(views)) != 0) {
-        context->VSSetShaderResources(0, MaxSamplers, views);
+    if (!path.viewsBound || !std::equal(std::begin(views), std::end(views), std::begin(path.boundViews))) {
+        // The fixed-function vertex stage samples nothing.
         context->PSSetShaderResources(0, MaxSamplers, views);
-        std::memcpy(path.boundViews, views, sizeof(views));
+        std::copy(std::begin(views), std::end(views), std::begin(path.boundViews));
         path.viewsBound = true;
     }
     return D3D_OK;
@@ -409,6 +418,14 @@ bool WriteFan(CloudDirect3DDevice9& device, DrawPath& path, UINT primitives, con
     *format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
     device.Context()->IASetIndexBuffer(buffer, *format, start);
     return true;
+}
+
+// Binds the device's stream 0 and index buffer again where a user-pointer draw or a fan left its own.
+void TakeBackBorrowed(CloudDirect3DDevice9& device, DrawPath& path)
+{
+    if (path.stream0Borrowed) BindStream(device, 0);
+    if (path.indicesBorrowed) BindIndices(device);
+    path.stream0Borrowed = path.indicesBorrowed = false;
 }
 
 void EndDraw(CloudDirect3DDevice9& device, const InputBinding& binding)
@@ -470,6 +487,7 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
     FlushRenderTargets(*this);
+    TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
     if (result != D3D_OK) {
@@ -495,7 +513,7 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     } else {
         context->Draw(count, startVertex);
     }
-    if (fan) BindIndices(*this);
+    if (fan) path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return D3D_OK;
 }
@@ -512,6 +530,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
     FlushRenderTargets(*this);
+    TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
     if (result != D3D_OK) {
@@ -541,7 +560,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
         context->DrawIndexedInstanced(count, frequency & 0x3FFFFFFF, first, baseVertex, 0);
     else
         context->DrawIndexed(count, first, baseVertex);
-    if (fan) BindIndices(*this);
+    if (fan) path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return D3D_OK;
 }
@@ -574,8 +593,8 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
         else
             context->Draw(static_cast<UINT>(vertexCount), 0);
     }
-    BindStream(*this, 0);
-    if (fan) BindIndices(*this);
+    path->stream0Borrowed = true;
+    if (fan) path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return SUCCEEDED(result) ? D3D_OK : result;
 }
@@ -620,8 +639,8 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
         }
     }
     if (result == D3D_OK) context->DrawIndexed(count, 0, 0);
-    BindStream(*this, 0);
-    BindIndices(*this);
+    path->stream0Borrowed = true;
+    path->indicesBorrowed = true;
     EndDraw(*this, binding);
     return SUCCEEDED(result) ? D3D_OK : result;
 }

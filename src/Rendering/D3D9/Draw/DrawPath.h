@@ -48,8 +48,13 @@ public:
 
     // What the draws bound last, so that an unchanged binding is not sent again. The internal draws of the device
     // put the context back as they found it, and what these point to lives as long as the device.
-    FixedFunctionConstants uploadedConstants{};
+    uint8_t uploadedConstants[sizeof(FixedFunctionConstants)]{};
     bool constantsUploaded = false;
+    bool constantsBound = false;
+    // A user-pointer draw leaves its own buffers bound; the device's stream 0 and index buffer are bound again by the
+    // next draw that reads them.
+    bool stream0Borrowed = false;
+    bool indicesBorrowed = false;
     ID3D11InputLayout* boundLayout = nullptr;
     ID3D11VertexShader* boundVertexShader = nullptr;
     ID3D11PixelShader* boundPixelShader = nullptr;

@@ -33,8 +33,7 @@ HRESULT CloudDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader)
     DeviceLockGuard guard(lock);
     auto* object = EmulatedAs<CloudDirect3DVertexShader9>(shader);
     if (recordingStateBlock) {
-        recordingStateBlock->Record(StateGroup::VertexShader, 0, static_cast<const void*>(&shader),
-                                    sizeof(IDirect3DVertexShader9*), object);
+        recordingStateBlock->RecordPointer(StateGroup::VertexShader, 0, shader, object);
         return D3D_OK;
     }
     state.vertexShader.Set(object);
@@ -56,8 +55,7 @@ HRESULT CloudDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader)
     DeviceLockGuard guard(lock);
     auto* object = EmulatedAs<CloudDirect3DPixelShader9>(shader);
     if (recordingStateBlock) {
-        recordingStateBlock->Record(StateGroup::PixelShader, 0, static_cast<const void*>(&shader),
-                                    sizeof(IDirect3DPixelShader9*), object);
+        recordingStateBlock->RecordPointer(StateGroup::PixelShader, 0, shader, object);
         return D3D_OK;
     }
     state.pixelShader.Set(object);

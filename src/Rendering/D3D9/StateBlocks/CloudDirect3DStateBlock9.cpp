@@ -21,7 +21,7 @@ constexpr uint32_t IndexOf(uint32_t key)
 }
 
 struct StreamValue {
-    IDirect3DVertexBuffer9* buffer;
+    uintptr_t buffer;  // the IDirect3DVertexBuffer9
     uint32_t offset;
     uint32_t stride;
 };
@@ -263,6 +263,12 @@ void CloudDirect3DStateBlock9::Record(StateGroup group, uint32_t index, const vo
     }
 }
 
+void CloudDirect3DStateBlock9::RecordPointer(StateGroup group, uint32_t index, const void* pointer, D3D9Object* object)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(pointer);
+    Record(group, index, &value, sizeof(value), object);
+}
+
 void CloudDirect3DStateBlock9::RecordFVF(uint32_t fvf)
 {
     records.erase(Key(StateGroup::VertexDeclaration, 0));
@@ -272,7 +278,7 @@ void CloudDirect3DStateBlock9::RecordFVF(uint32_t fvf)
 void CloudDirect3DStateBlock9::RecordVertexDeclaration(IDirect3DVertexDeclaration9* declaration, D3D9Object* object)
 {
     records.erase(Key(StateGroup::FVF, 0));
-    Record(StateGroup::VertexDeclaration, 0, &declaration, sizeof(declaration), object);
+    RecordPointer(StateGroup::VertexDeclaration, 0, declaration, object);
 }
 
 void CloudDirect3DStateBlock9::RecordConstants(ConstantArray array, uint32_t start, const void* values, uint32_t count)
@@ -391,12 +397,18 @@ void Store(StateRecord& record, const T& value)
     std::memcpy(record.value, &value, sizeof(T));
 }
 
+template <typename Interface>
+Interface* PointerAs(const StateRecord& record)
+{
+    return reinterpret_cast<Interface*>(ValueAs<uintptr_t>(record));
+}
+
 // Takes what a device getter handed out with a game reference into the record's own reference.
 template <typename Interface>
 void StoreObject(StateRecord& record, Interface* object)
 {
-    Store(record, object);
-    record.object.Set(object ? EmulatedObject(object) : nullptr, object ? EmulatedObject(object) : nullptr);
+    Store(record, reinterpret_cast<uintptr_t>(object));
+    record.object.Set(EmulatedObject(object), EmulatedObject(object));
     if (object) object->Release();
 }
 
@@ -422,7 +434,7 @@ void CloudDirect3DStateBlock9::ApplyRecord(uint32_t key, const StateRecord& reco
         device->SetFVF(ValueAs<DWORD>(record));
         break;
     case StateGroup::Indices:
-        device->SetIndices(ValueAs<IDirect3DIndexBuffer9*>(record));
+        device->SetIndices(PointerAs<IDirect3DIndexBuffer9>(record));
         break;
     case StateGroup::Light:
         device->SetLight(index, reinterpret_cast<const D3DLIGHT9*>(record.value));
@@ -434,7 +446,7 @@ void CloudDirect3DStateBlock9::ApplyRecord(uint32_t key, const StateRecord& reco
         device->SetNPatchMode(ValueAs<float>(record));
         break;
     case StateGroup::PixelShader:
-        device->SetPixelShader(ValueAs<IDirect3DPixelShader9*>(record));
+        device->SetPixelShader(PointerAs<IDirect3DPixelShader9>(record));
         break;
     case StateGroup::RenderState:
         device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(index & 0xFFFF), ValueAs<DWORD>(record));
@@ -447,14 +459,15 @@ void CloudDirect3DStateBlock9::ApplyRecord(uint32_t key, const StateRecord& reco
         break;
     case StateGroup::StreamSource: {
         StreamValue stream = ValueAs<StreamValue>(record);
-        device->SetStreamSource(index, stream.buffer, stream.offset, stream.stride);
+        device->SetStreamSource(index, reinterpret_cast<IDirect3DVertexBuffer9*>(stream.buffer), stream.offset,
+                                stream.stride);
         break;
     }
     case StateGroup::StreamSourceFreq:
         device->SetStreamSourceFreq(index, ValueAs<UINT>(record));
         break;
     case StateGroup::Texture:
-        device->SetTexture(index, ValueAs<IDirect3DBaseTexture9*>(record));
+        device->SetTexture(index, PointerAs<IDirect3DBaseTexture9>(record));
         break;
     case StateGroup::TextureStageState:
         device->SetTextureStageState(unit, static_cast<D3DTEXTURESTAGESTATETYPE>(type), ValueAs<DWORD>(record));
@@ -467,10 +480,10 @@ void CloudDirect3DStateBlock9::ApplyRecord(uint32_t key, const StateRecord& reco
         device->SetViewport(reinterpret_cast<const D3DVIEWPORT9*>(record.value));
         break;
     case StateGroup::VertexDeclaration:
-        device->SetVertexDeclaration(ValueAs<IDirect3DVertexDeclaration9*>(record));
+        device->SetVertexDeclaration(PointerAs<IDirect3DVertexDeclaration9>(record));
         break;
     case StateGroup::VertexShader:
-        device->SetVertexShader(ValueAs<IDirect3DVertexShader9*>(record));
+        device->SetVertexShader(PointerAs<IDirect3DVertexShader9>(record));
         break;
     }
 }
@@ -535,16 +548,13 @@ void CloudDirect3DStateBlock9::CaptureRecord(uint32_t key, StateRecord& record)
         Store(record, state.scissorRect);
         break;
     case StateGroup::StreamSource: {
-        StreamValue stream{};
+        IDirect3DVertexBuffer9* buffer = nullptr;
         UINT offset = 0;
         UINT stride = 0;
-        device->GetStreamSource(index, &stream.buffer, &offset, &stride);
-        stream.offset = offset;
-        stream.stride = stride;
-        Store(record, stream);
-        record.object.Set(stream.buffer ? EmulatedObject(stream.buffer) : nullptr,
-                          stream.buffer ? EmulatedObject(stream.buffer) : nullptr);
-        if (stream.buffer) stream.buffer->Release();
+        device->GetStreamSource(index, &buffer, &offset, &stride);
+        Store(record, StreamValue{reinterpret_cast<uintptr_t>(buffer), offset, stride});
+        record.object.Set(EmulatedObject(buffer), EmulatedObject(buffer));
+        if (buffer) buffer->Release();
         break;
     }
     case StateGroup::StreamSourceFreq:

@@ -62,6 +62,8 @@ public:
 
     // Adds or replaces the record of one state; index as the group defines it. object: what the value names, or null.
     void Record(StateGroup group, uint32_t index, const void* value, size_t size, D3D9Object* object = nullptr);
+    // The record of a state whose value is an interface pointer (null included), kept as an integer.
+    void RecordPointer(StateGroup group, uint32_t index, const void* pointer, D3D9Object* object);
     // A vertex declaration and an FVF replace each other.
     void RecordFVF(uint32_t fvf);
     void RecordVertexDeclaration(IDirect3DVertexDeclaration9* declaration, D3D9Object* object);

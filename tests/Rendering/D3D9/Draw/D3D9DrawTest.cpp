@@ -110,12 +110,94 @@ void FormatScene(IDirect3DDevice9* device, D3DFORMAT format)
     device->SetTexture(0, nullptr);
 }
 
+// One primitive type through the four draw methods, one quarter each: a vertex buffer from a start vertex, indices
+// with a base vertex, user pointers, and user-pointer indices above a minimum vertex.
+void PrimitiveScene(IDirect3DDevice9* device, D3DPRIMITIVETYPE type)
+{
+    Begin(device);
+    constexpr int Count = 6;
+    UINT primitives = 0;
+    switch (type) {
+    case D3DPT_POINTLIST:
+        primitives = 6;
+        break;
+    case D3DPT_LINELIST:
+        primitives = 3;
+        break;
+    case D3DPT_LINESTRIP:
+        primitives = 5;
+        break;
+    case D3DPT_TRIANGLELIST:
+        primitives = 2;
+        break;
+    default:
+        primitives = 4;
+        break;
+    }
+    // A fan around its first vertex; every other type along a zigzag.
+    auto corner = [&](int quarter, int i) {
+        float left = static_cast<float>(quarter % 2) * 32.0f;
+        float top = static_cast<float>(quarter >= 2) * 32.0f;
+        DWORD color = 0xFF000000u | (0x30u * static_cast<DWORD>(i + 1)) << (8 * (quarter % 3));
+        if (type == D3DPT_TRIANGLEFAN) {
+            if (i == 0) return ScreenVertex{left + 4, top + 4, 0.5f, 1, color};
+            float angle = static_cast<float>(i - 1) * 0.35f;
+            return ScreenVertex{left + 4 + 26 * std::cos(angle), top + 4 + 26 * std::sin(angle), 0.5f, 1, color};
+        }
+        int column = i / 2;
+        return ScreenVertex{left + 3.5f + 9.0f * static_cast<float>(column) + (i % 2) * 4.0f,
+                            top + (i % 2 ? 28.5f : 3.5f), 0.5f, 1, color};
+    };
+    device->SetFVF(ScreenFVF);
+    // Two unused vertices ahead of the six in the buffer, and in front of the user-pointer data.
+    ComPtr<IDirect3DVertexBuffer9> vertices;
+    device->CreateVertexBuffer((Count + 2) * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &vertices, nullptr);
+    void* data = nullptr;
+    vertices->Lock(0, 0, &data, 0);
+    auto* v = static_cast<ScreenVertex*>(data);
+    v[0] = v[1] = ScreenVertex{0, 0, 0, 1, 0};
+    for (int i = 0; i < Count; ++i) v[2 + i] = corner(0, i);
+    vertices->Unlock();
+    device->SetStreamSource(0, vertices.Get(), 0, sizeof(ScreenVertex));
+    device->DrawPrimitive(type, 2, primitives);
+
+    ComPtr<IDirect3DVertexBuffer9> second;
+    device->CreateVertexBuffer((Count + 2) * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &second, nullptr);
+    second->Lock(0, 0, &data, 0);
+    v = static_cast<ScreenVertex*>(data);
+    v[0] = v[1] = ScreenVertex{0, 0, 0, 1, 0};
+    for (int i = 0; i < Count; ++i) v[2 + i] = corner(1, i);
+    second->Unlock();
+    ComPtr<IDirect3DIndexBuffer9> indices;
+    device->CreateIndexBuffer(Count * sizeof(uint16_t), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr);
+    indices->Lock(0, 0, &data, 0);
+    for (int i = 0; i < Count; ++i) static_cast<uint16_t*>(data)[i] = static_cast<uint16_t>(i);
+    indices->Unlock();
+    device->SetStreamSource(0, second.Get(), 0, sizeof(ScreenVertex));
+    device->SetIndices(indices.Get());
+    device->DrawIndexedPrimitive(type, 2, 0, Count, 0, primitives);
+
+    ScreenVertex user[Count + 1];
+    for (int i = 0; i < Count; ++i) user[i] = corner(2, i);
+    device->DrawPrimitiveUP(type, primitives, user, sizeof(ScreenVertex));
+    user[0] = ScreenVertex{0, 0, 0, 1, 0};
+    for (int i = 0; i < Count; ++i) user[1 + i] = corner(3, i);
+    const uint16_t list[Count] = {1, 2, 3, 4, 5, 6};
+    device->DrawIndexedPrimitiveUP(type, 1, Count, primitives, list, D3DFMT_INDEX16, user, sizeof(ScreenVertex));
+}
+
 struct NamedScene {
     const char* name;
     Scene draw;
 };
 
 const NamedScene Scenes[] = {
+    {"PointListFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_POINTLIST); }},
+    {"LineListFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_LINELIST); }},
+    {"LineStripFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_LINESTRIP); }},
+    {"TriangleListFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_TRIANGLELIST); }},
+    {"TriangleStripFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_TRIANGLESTRIP); }},
+    {"TriangleFanFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_TRIANGLEFAN); }},
     {"FormatA8R8G8B8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A8R8G8B8); }},
     {"FormatX8R8G8B8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_X8R8G8B8); }},
     {"FormatR5G6B5", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_R5G6B5); }},
@@ -212,8 +294,10 @@ const NamedScene Scenes[] = {
          ComPtr<IDirect3DVertexBuffer9> vertices;
          d->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &vertices, nullptr);
          ScreenVertex quad[8];
-         for (int i = 0; i < 8; ++i)
-             quad[i] = {static_cast<float>(4 + 16 * (i / 2)), static_cast<float>(i % 2 ? 60 : 4), 0.5f, 1, 0xFF404040};
+         for (int i = 0; i < 8; ++i) {
+             int column = i / 2;
+             quad[i] = {static_cast<float>(4 + 16 * column), static_cast<float>(i % 2 ? 60 : 4), 0.5f, 1, 0xFF404040};
+         }
          void* data = nullptr;
          vertices->Lock(0, 0, &data, 0);
          std::memcpy(data, quad, sizeof(quad));

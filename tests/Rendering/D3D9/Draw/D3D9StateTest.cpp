@@ -78,6 +78,7 @@ TEST_F(EmulatedDeviceTest, ObjectSlotsCheckTheirArguments)
 {
     D3DMATRIX identity{};
     identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): a number that is no transform
     EXPECT_EQ(device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(34), &identity), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetTransform(D3DTS_VIEW, nullptr), D3DERR_INVALIDCALL);
     // MultiplyTransform puts the given matrix first: v x m.
@@ -137,6 +138,7 @@ TEST_F(EmulatedDeviceTest, ObjectSlotsCheckTheirArguments)
 TEST_F(EmulatedDeviceTest, DeclarationsHoldThirtyOneEntriesAtMost)
 {
     std::vector<D3DVERTEXELEMENT9> elements;
+    elements.reserve(32);
     for (BYTE i = 0; i < 30; ++i)
         elements.push_back({0, static_cast<WORD>(4 * i), D3DDECLTYPE_FLOAT1, 0, D3DDECLUSAGE_TEXCOORD, i});
     elements.push_back(D3DDECL_END());
@@ -299,7 +301,7 @@ TEST_F(EmulatedDeviceTest, StateBlocksKeepTheirObjectsAndOrder)
     EXPECT_EQ(fvf, static_cast<DWORD>(D3DFVF_XYZ));
     float read[8] = {};
     device->GetVertexShaderConstantF(30, read, 2);
-    EXPECT_EQ(std::memcmp(read, constants, sizeof(read)), 0);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(read[i], constants[i]) << i;
 
     // A created block captures and applies its type's states.
     ComPtr<IDirect3DStateBlock9> vertexState;
@@ -410,14 +412,16 @@ TEST(EmulatedThreads, FourThreadsShareAMultithreadedDevice)
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     const DWORD colors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int quarter = 0; quarter < 4; ++quarter) {
         threads.emplace_back([&, quarter] {
             struct Vertex {
                 float x, y, z, rhw;
                 DWORD color;
             };
+            int row = quarter / 2;
             float left = static_cast<float>(quarter % 2 * 32);
-            float top = static_cast<float>(quarter / 2 * 32);
+            float top = static_cast<float>(row * 32);
             const Vertex quad[] = {{left, top, 0.5f, 1, colors[quarter]},
                                    {left + 32, top, 0.5f, 1, colors[quarter]},
                                    {left, top + 32, 0.5f, 1, colors[quarter]},

@@ -45,12 +45,14 @@ ComPtr<ID3DBlob> Compile(const Macro (&macros)[N], uint32_t permutation, const c
 {
     static const std::string source = FixedFunctionSource();
     std::vector<std::string> values;
+    values.reserve(N);
     uint32_t shift = 0;
     for (const Macro& macro : macros) {
         values.push_back(std::to_string((permutation >> shift) & ((1u << macro.bits) - 1)));
         shift += macro.bits;
     }
     std::vector<D3D_SHADER_MACRO> defines;
+    defines.reserve(N + 1);
     for (size_t i = 0; i < N; ++i) defines.push_back({macros[i].name, values[i].c_str()});
     defines.push_back({nullptr, nullptr});
     ComPtr<ID3DBlob> code;

@@ -170,8 +170,21 @@ TEST(ShaderObjectTest, InterfacesAndDeviceSlots)
     EXPECT_EQ(shader->GetDevice(&owner), D3D_OK);
     EXPECT_EQ(owner.Get(), device.Get());
 
+    // A recording state block takes the shader and leaves the slot alone until it is applied.
+    ComPtr<IDirect3DStateBlock9> block;
+    ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
     EXPECT_EQ(device->SetVertexShader(shader.Get()), D3D_OK);
+    ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
     ComPtr<IDirect3DVertexShader9> current;
+    EXPECT_EQ(device->GetVertexShader(&current), D3D_OK);
+    EXPECT_EQ(current.Get(), nullptr);
+    ASSERT_EQ(block->Apply(), D3D_OK);
+    EXPECT_EQ(device->GetVertexShader(&current), D3D_OK);
+    EXPECT_EQ(current.Get(), shader.Get());
+    current.Reset();
+    block.Reset();
+
+    EXPECT_EQ(device->SetVertexShader(shader.Get()), D3D_OK);
     EXPECT_EQ(device->GetVertexShader(&current), D3D_OK);
     EXPECT_EQ(current.Get(), shader.Get());
     current.Reset();
