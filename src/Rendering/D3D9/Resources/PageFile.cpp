@@ -1,5 +1,6 @@
 #include "Rendering/D3D9/Resources/PageFile.h"
 
+#include "Common/Utility/Immortal.h"
 #include "Utility/PropertyStore.h"
 
 #include <cstring>
@@ -9,11 +10,11 @@ namespace tevra {
 
 namespace {
 
-// A critical section rather than a std::mutex: it is taken inside the device lock, which is one too.
+// A critical section rather than a std::mutex: it is taken inside the device lock, which is one too. It is never
+// deleted, since a game thread killed at exit may have held it.
 class PageFileLock {
 public:
     PageFileLock() { InitializeCriticalSection(&section); }
-    ~PageFileLock() { DeleteCriticalSection(&section); }
     void lock() { EnterCriticalSection(&section); }
     void unlock() { LeaveCriticalSection(&section); }
 
@@ -23,8 +24,8 @@ private:
 
 PageFileLock& Lock()
 {
-    static PageFileLock lock;
-    return lock;
+    static Immortal<PageFileLock> lock;
+    return *lock;
 }
 
 }  // namespace
