@@ -89,28 +89,7 @@ struct VertexInput
     float4 specular : COLOR1;
 #endif
 #if TEVRA_VERTEX_DECL_TEXCOUNT > 0
-    float4 texCoord0 : TEXCOORD0;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 1
-    float4 texCoord1 : TEXCOORD1;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 2
-    float4 texCoord2 : TEXCOORD2;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 3
-    float4 texCoord3 : TEXCOORD3;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 4
-    float4 texCoord4 : TEXCOORD4;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 5
-    float4 texCoord5 : TEXCOORD5;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 6
-    float4 texCoord6 : TEXCOORD6;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 7
-    float4 texCoord7 : TEXCOORD7;
+    float4 texCoord[TEVRA_VERTEX_DECL_TEXCOUNT] : TEXCOORD0;
 #endif
 #if !TEVRA_VERTEX_DECL_POSITION && !TEVRA_VERTEX_DECL_POSITIONT && !TEVRA_VERTEX_DECL_NORMAL && \
     !TEVRA_VERTEX_DECL_PSIZE && !TEVRA_VERTEX_DECL_DIFFUSE && !TEVRA_VERTEX_DECL_SPECULAR && \
@@ -127,28 +106,7 @@ struct VertexOutput
     float4 color1 : COLOR1;
 #endif
 #if TEVRA_VERTEX_DECL_TEXCOUNT > 0
-    float4 texCoord0 : TEXCOORD0;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 1
-    float4 texCoord1 : TEXCOORD1;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 2
-    float4 texCoord2 : TEXCOORD2;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 3
-    float4 texCoord3 : TEXCOORD3;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 4
-    float4 texCoord4 : TEXCOORD4;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 5
-    float4 texCoord5 : TEXCOORD5;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 6
-    float4 texCoord6 : TEXCOORD6;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 7
-    float4 texCoord7 : TEXCOORD7;
+    float4 texCoord[TEVRA_VERTEX_DECL_TEXCOUNT] : TEXCOORD0;
 #endif
 #if TEVRA_VERTEX_DECL_NORMAL
     float4 normal : NORMAL0;
@@ -182,28 +140,7 @@ VertexOutput VSMain(VertexInput input)
     output.color1 = input.specular;
 #endif
 #if TEVRA_VERTEX_DECL_TEXCOUNT > 0
-    output.texCoord0 = input.texCoord0;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 1
-    output.texCoord1 = input.texCoord1;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 2
-    output.texCoord2 = input.texCoord2;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 3
-    output.texCoord3 = input.texCoord3;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 4
-    output.texCoord4 = input.texCoord4;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 5
-    output.texCoord5 = input.texCoord5;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 6
-    output.texCoord6 = input.texCoord6;
-#endif
-#if TEVRA_VERTEX_DECL_TEXCOUNT > 7
-    output.texCoord7 = input.texCoord7;
+    output.texCoord = input.texCoord;
 #endif
 #if TEVRA_VERTEX_DECL_NORMAL
 #if TEVRA_VERTEX_DECL_POSITIONT
