@@ -5,46 +5,7 @@
 #include "Rendering/D3D9/ShaderCache/CompileOrFetchShader.h"
 #include "Rendering/D3D9/ShaderObjects/ConvertForCache.h"
 
-#include <new>
-
 namespace tevra {
-
-HRESULT CloudDirect3DPixelShader9::Create(CloudDirect3DDevice9* device, const DWORD* tokens,
-                                          CloudDirect3DPixelShader9** out)
-{
-    *out = nullptr;
-    if (!tokens) return D3DERR_INVALIDCALL;
-    CloudDirect3DPixelShader9* made = new (std::nothrow) CloudDirect3DPixelShader9(device);
-    if (!made) return E_OUTOFMEMORY;
-    bool copied = false;
-    try {
-        copied = made->function.Copy(tokens);
-    } catch (...) {
-        made->Release();
-        return E_OUTOFMEMORY;
-    }
-    // A vertex shader's tokens are no pixel shader.
-    if (!copied || (made->function.Tokens()[0] >> 16) != 0xFFFF) {
-        made->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    *out = made;
-    return D3D_OK;
-}
-
-HRESULT CloudDirect3DPixelShader9::GetDevice(IDirect3DDevice9** device)
-{
-    DeviceLockGuard guard(Lock());
-    return GetDeviceOf(*this, device);
-}
-
-HRESULT CloudDirect3DPixelShader9::GetFunction(void* data, UINT* size)
-{
-    DeviceLockGuard guard(Lock());
-    if (!size) return D3DERR_INVALIDCALL;
-    function.Read(data, size);
-    return D3D_OK;
-}
 
 HRESULT CloudDirect3DPixelShader9::GetVariant(const std::vector<ShaderDeclaration>* vertexOutputs,
                                               const ShaderStateValues& state, ID3D11PixelShader** out)

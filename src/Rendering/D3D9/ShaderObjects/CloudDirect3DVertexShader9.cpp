@@ -11,7 +11,6 @@
 #include <d3d11shader.h>
 
 #include <cstring>
-#include <new>
 
 namespace tevra {
 
@@ -97,43 +96,6 @@ uint32_t VertexDeclarationRecords(std::span<const D3DVERTEXELEMENT9> elements, S
         record.componentType = component;
     }
     return count;
-}
-
-HRESULT CloudDirect3DVertexShader9::Create(CloudDirect3DDevice9* device, const DWORD* tokens,
-                                           CloudDirect3DVertexShader9** out)
-{
-    *out = nullptr;
-    if (!tokens) return D3DERR_INVALIDCALL;
-    CloudDirect3DVertexShader9* made = new (std::nothrow) CloudDirect3DVertexShader9(device);
-    if (!made) return E_OUTOFMEMORY;
-    bool copied = false;
-    try {
-        copied = made->function.Copy(tokens);
-    } catch (...) {
-        made->Release();
-        return E_OUTOFMEMORY;
-    }
-    // A pixel shader's tokens are no vertex shader.
-    if (!copied || (made->function.Tokens()[0] >> 16) != 0xFFFE) {
-        made->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    *out = made;
-    return D3D_OK;
-}
-
-HRESULT CloudDirect3DVertexShader9::GetDevice(IDirect3DDevice9** device)
-{
-    DeviceLockGuard guard(Lock());
-    return GetDeviceOf(*this, device);
-}
-
-HRESULT CloudDirect3DVertexShader9::GetFunction(void* data, UINT* size)
-{
-    DeviceLockGuard guard(Lock());
-    if (!size) return D3DERR_INVALIDCALL;
-    function.Read(data, size);
-    return D3D_OK;
 }
 
 HRESULT CloudDirect3DVertexShader9::GetVariant(CloudDirect3DVertexDeclaration9& declaration,

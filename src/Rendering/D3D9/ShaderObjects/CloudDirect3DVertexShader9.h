@@ -2,8 +2,7 @@
 // The emulated IDirect3DVertexShader9: the game's tokens and one Direct3D 11 vertex shader for each vertex
 // declaration it is drawn with, since the converted inputs follow the declaration.
 
-#include "Rendering/D3D9/Device/D3D9ComObject.h"
-#include "Rendering/D3D9/ShaderObjects/ShaderFunction.h"
+#include "Rendering/D3D9/ShaderObjects/CloudDirect3DShader9.h"
 #include "Rendering/D3D9/Shaders/ShaderDeclaration.h"
 
 #include <d3d11.h>
@@ -38,27 +37,19 @@ struct VertexShaderVariant {
     Microsoft::WRL::ComPtr<ID3DBlob> inputSignature;
 };
 
-class CloudDirect3DVertexShader9 final : public D3D9ComObject<CloudDirect3DVertexShader9, IDirect3DVertexShader9> {
+class CloudDirect3DVertexShader9 final
+    : public CloudDirect3DShader9<CloudDirect3DVertexShader9, IDirect3DVertexShader9, 0xFFFE> {
 public:
-    // D3DERR_INVALIDCALL (out null) for a stream without a length (see ShaderFunction).
-    static HRESULT Create(CloudDirect3DDevice9* device, const DWORD* tokens, CloudDirect3DVertexShader9** out);
-
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** device) override;
-    HRESULT STDMETHODCALLTYPE GetFunction(void* data, UINT* size) override;
-
     // The variant for declaration, made on first use and kept; on failure out is null and nothing is kept.
     HRESULT GetVariant(CloudDirect3DVertexDeclaration9& declaration, const VertexShaderVariant** out);
 
-    // 0xFFFFFFFF until a variant has been made, then whether the float constants are addressed relatively.
-    uint32_t HasIndirectAddressing() const { return hasIndirectAddressing; }
     // What the shader writes, once a variant has been made (else empty): the pixel shader is matched against it.
     const std::vector<ShaderDeclaration>& Outputs() const { return outputs; }
 
 private:
-    explicit CloudDirect3DVertexShader9(CloudDirect3DDevice9* device) : D3D9ComObject(device) {}
+    friend class CloudDirect3DShader9<CloudDirect3DVertexShader9, IDirect3DVertexShader9, 0xFFFE>;
+    explicit CloudDirect3DVertexShader9(CloudDirect3DDevice9* device) : CloudDirect3DShader9(device) {}
 
-    ShaderFunction function;
-    uint32_t hasIndirectAddressing = 0xFFFFFFFF;
     std::map<uint64_t, VertexShaderVariant> variants;
     std::vector<ShaderDeclaration> inputs;
     std::vector<ShaderDeclaration> outputs;
