@@ -84,14 +84,21 @@ DrawPath* DrawPathOf(CloudDirect3DDevice9& device)
     return device.drawPath.get();
 }
 
-// Copies bytes into a streaming buffer and answers where they start; null when the buffer cannot be had.
-ID3D11Buffer* Stream(CloudDirect3DDevice9& device, StreamingBuffer& ring, const void* data, uint64_t bytes,
-                     UINT bindFlags, UINT* start)
+// Copies bytes into a user-pointer buffer (grown when too small) and answers where they start; null when the buffer
+// cannot be had.
+ID3D11Buffer* Stream(CloudDirect3DDevice9& device, Microsoft::WRL::ComPtr<ID3D11Buffer>& buffer, StreamingBuffer& ring,
+                     const void* data, uint64_t bytes, UINT bindFlags, UINT* start)
 {
     if (bytes == 0 || bytes > UINT32_MAX / 4) return nullptr;
     UINT needed = static_cast<UINT>((bytes + 15) & ~uint64_t{15});
     D3D11_MAP map = D3D11_MAP_WRITE_NO_OVERWRITE;
-    if (!ring.buffer || ring.size < needed) {
+    if (ring.size == 0 && buffer) {
+        D3D11_BUFFER_DESC description{};
+        buffer->GetDesc(&description);
+        if (description.Usage == D3D11_USAGE_DYNAMIC) ring.size = description.ByteWidth;
+        map = D3D11_MAP_WRITE_DISCARD;
+    }
+    if (!buffer || ring.size < needed) {
         D3D11_BUFFER_DESC description{};
         description.ByteWidth = std::max<UINT>({needed, ring.size * 2, UserPointerBufferSize});
         description.Usage = D3D11_USAGE_DYNAMIC;
@@ -99,21 +106,21 @@ ID3D11Buffer* Stream(CloudDirect3DDevice9& device, StreamingBuffer& ring, const 
         description.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
         Microsoft::WRL::ComPtr<ID3D11Buffer> made;
         if (FAILED(device.D3D11Device()->CreateBuffer(&description, nullptr, &made)) || !made) return nullptr;
-        ring.buffer = std::move(made);
+        buffer = std::move(made);
         ring.size = description.ByteWidth;
         ring.offset = 0;
         map = D3D11_MAP_WRITE_DISCARD;
     } else if (ring.size - ring.offset < needed) {
-        ring.offset = 0;
         map = D3D11_MAP_WRITE_DISCARD;
     }
+    if (map == D3D11_MAP_WRITE_DISCARD) ring.offset = 0;
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (FAILED(device.Context()->Map(ring.buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
+    if (FAILED(device.Context()->Map(buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
     std::memcpy(static_cast<uint8_t*>(mapped.pData) + ring.offset, data, static_cast<size_t>(bytes));
-    device.Context()->Unmap(ring.buffer.Get(), 0);
+    device.Context()->Unmap(buffer.Get(), 0);
     *start = ring.offset;
     ring.offset += needed;
-    return ring.buffer.Get();
+    return buffer.Get();
 }
 
 void BindStream(CloudDirect3DDevice9& device, UINT slot)
@@ -412,8 +419,8 @@ bool WriteFan(CloudDirect3DDevice9& device, DrawPath& path, UINT primitives, con
     else
         FanIndices<uint32_t>(path.indexScratch.data(), primitives, source);
     UINT start = 0;
-    ID3D11Buffer* buffer =
-        Stream(device, path.userIndices, path.indexScratch.data(), bytes, D3D11_BIND_INDEX_BUFFER, &start);
+    ID3D11Buffer* buffer = Stream(device, device.userPointerIndexBuffer, path.userIndices, path.indexScratch.data(),
+                                  bytes, D3D11_BIND_INDEX_BUFFER, &start);
     if (!buffer) return false;
     *format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
     device.Context()->IASetIndexBuffer(buffer, *format, start);
@@ -577,8 +584,8 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
     FlushRenderTargets(*this);
     uint64_t vertexCount = VertexCount(type, primitives);
     UINT start = 0;
-    ID3D11Buffer* buffer =
-        Stream(*this, path->userVertices, vertices, vertexCount * stride, D3D11_BIND_VERTEX_BUFFER, &start);
+    ID3D11Buffer* buffer = Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, vertexCount * stride,
+                                  D3D11_BIND_VERTEX_BUFFER, &start);
     if (!buffer) return E_OUTOFMEMORY;
     context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     bool fan = type == D3DPT_TRIANGLEFAN;
@@ -615,7 +622,8 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
     // The indices reach up to MinVertexIndex + NumVertices - 1.
     uint64_t copied = (uint64_t{minVertexIndex} + vertexCount) * stride;
     UINT start = 0;
-    ID3D11Buffer* buffer = Stream(*this, path->userVertices, vertices, copied, D3D11_BIND_VERTEX_BUFFER, &start);
+    ID3D11Buffer* buffer =
+        Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, copied, D3D11_BIND_VERTEX_BUFFER, &start);
     if (!buffer) return E_OUTOFMEMORY;
     context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     uint32_t indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
@@ -630,8 +638,8 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
                 result = E_OUTOFMEMORY;
         } else {
             UINT indexStart = 0;
-            ID3D11Buffer* indices = Stream(*this, path->userIndices, indexData, uint64_t{count} * indexSize,
-                                           D3D11_BIND_INDEX_BUFFER, &indexStart);
+            ID3D11Buffer* indices = Stream(*this, userPointerIndexBuffer, path->userIndices, indexData,
+                                           uint64_t{count} * indexSize, D3D11_BIND_INDEX_BUFFER, &indexStart);
             if (!indices)
                 result = E_OUTOFMEMORY;
             else

@@ -32,11 +32,11 @@ struct DefaultValueStream {
     UINT slot = 0;
 };
 
-// A dynamic buffer written front to back, each write behind the last one, so that no write waits for the draws that
-// read the earlier ones; it starts again at the front (discarding) when it is full.
+// Where the next write goes in one of the device's dynamic user-pointer buffers: each write lands behind the last
+// one, so that no write waits for the draws that read the earlier ones, and the buffer starts again at the front
+// (discarding) when it is full.
 struct StreamingBuffer {
-    Microsoft::WRL::ComPtr<ID3D11Buffer> buffer;
-    UINT size = 0;
+    UINT size = 0;  // 0 until the first write
     UINT offset = 0;
 };
 
