@@ -870,3 +870,40 @@ TEST(ShaderLengthTest, LongCommentsDrawCorrectly)
 }
 
 }  // namespace
+
+namespace {
+
+// An input that the declaration lacks reads its default: the normal (0, 0, 1), a second colour (0, 0, 0, 1).
+TEST(ShaderDefaultInputTest, MissingInputsReadTheirDefaults)
+{
+    SceneDevice device(Judge::Emulation);
+    ASSERT_TRUE(device);
+    BeginScene(device.Get());
+    ComPtr<IDirect3DVertexShader9> vertex = MakeVertexShader(device.Get(), "vs_2_0\n"
+                                                                           "dcl_position v0\n"
+                                                                           "dcl_normal v6\n"
+                                                                           "dcl_color3 v7\n"
+                                                                           "mad r0, v6, c0.x, c0.x\n"
+                                                                           "add r0.y, r0.y, v7.w\n"
+                                                                           "mov oD0, r0\n"
+                                                                           "mov oPos, v0\n");
+    ComPtr<IDirect3DPixelShader9> pixel = MakePixelShader(device.Get(), ShowColorPS);
+    ASSERT_TRUE(vertex && pixel);
+    const float half[4] = {0.5f, 0, 0, 0};
+    device->SetVertexShaderConstantF(0, half, 1);
+    device->SetVertexShader(vertex.Get());
+    device->SetPixelShader(pixel.Get());
+    for (int draw = 0; draw < 2; ++draw) {
+        SCOPED_TRACE(draw == 0 ? "first draw" : "again, from the kept stream");
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, ClearColor, 1.0f, 0);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Quad, sizeof(Vertex)), D3D_OK);
+        Picture picture = device.Read();
+        ASSERT_FALSE(picture.pixels.empty());
+        uint32_t centre = picture.At(32, 32);
+        EXPECT_NEAR(static_cast<int>((centre >> 16) & 0xFF), 0x80, 1);
+        EXPECT_EQ((centre >> 8) & 0xFF, 0xFFu);
+        EXPECT_EQ(centre & 0xFF, 0xFFu);
+    }
+}
+
+}  // namespace
