@@ -1,5 +1,6 @@
 // A small Direct3D 9 game: a spinning textured square over a moving background, drawn with the fixed-function
-// pipeline from a vertex and an index buffer. It runs until its window closes, or for the number of frames given.
+// pipeline from a vertex and an index buffer, and a smaller one beside it drawn with the game's own vertex and pixel
+// shaders. It runs until its window closes, or for the number of frames given.
 
 #include <windows.h>
 
@@ -56,6 +57,27 @@ ComPtr<IDirect3DTexture9> MakeTexture(IDirect3DDevice9* device)
     return texture;
 }
 
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX product{};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            for (int k = 0; k < 4; ++k) product.m[row][column] += a.m[row][k] * b.m[k][column];
+    return product;
+}
+
+// vs_2_0: m4x4 oPos, v0, c0; mul oD0, v1, c4; mov oT0, v2 (position, colour and texture coordinate declared).
+constexpr DWORD VertexShaderTokens[] = {0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000, 0x0200001F, 0x8000000A,
+                                        0x900F0001, 0x0200001F, 0x80000005, 0x900F0002, 0x03000014, 0xC00F0000,
+                                        0x90E40000, 0xA0E40000, 0x03000005, 0xD00F0000, 0x90E40001, 0xA0E40004,
+                                        0x02000001, 0xE00F0000, 0x90E40002, 0x0000FFFF};
+
+// ps_2_0: texld r0, t0, s0; mul r0, r0, v0; mov oC0, r0.
+constexpr DWORD PixelShaderTokens[] = {0xFFFF0200, 0x0200001F, 0x80000000, 0xB0030000, 0x0200001F, 0x80000000,
+                                       0x900F0000, 0x0200001F, 0x90000000, 0xA00F0800, 0x03000042, 0x800F0000,
+                                       0xB0E40000, 0xA0E40800, 0x03000005, 0x800F0000, 0x80E40000, 0x90E40000,
+                                       0x02000001, 0x800F0800, 0x80E40000, 0x0000FFFF};
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int show)
@@ -107,6 +129,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int show)
     std::memcpy(data, list, sizeof(list));
     indices->Unlock();
     ComPtr<IDirect3DTexture9> texture = MakeTexture(device.Get());
+    ComPtr<IDirect3DVertexShader9> vertexShader;
+    ComPtr<IDirect3DPixelShader9> pixelShader;
+    device->CreateVertexShader(VertexShaderTokens, &vertexShader);
+    device->CreatePixelShader(PixelShaderTokens, &pixelShader);
+    if (!vertexShader || !pixelShader) return 5;
 
     // A camera 4 units back looking at the origin, and a 60-degree perspective for the window's shape.
     D3DMATRIX view = Identity();
@@ -150,6 +177,28 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int show)
         device->SetStreamSource(0, vertices.Get(), 0, sizeof(Vertex));
         device->SetIndices(indices.Get());
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+
+        // The small square: half the size, to the right, spinning the other way and pulsing in colour. The shader
+        // takes the whole transform in c0 to c3, transposed for m4x4, and the tint in c4.
+        D3DMATRIX orbit = Identity();
+        orbit._11 = orbit._33 = 0.5f * std::cos(-2.0f * time);
+        orbit._13 = -0.5f * std::sin(-2.0f * time);
+        orbit._31 = 0.5f * std::sin(-2.0f * time);
+        orbit._22 = 0.5f;
+        orbit._41 = 1.6f;
+        D3DMATRIX transform = Multiply(Multiply(orbit, view), projection);
+        float constants[5][4];
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) constants[row][column] = transform.m[column][row];
+        float pulse = 0.75f + 0.25f * std::sin(3.0f * time);
+        const float tint[4] = {pulse, 1.0f, 1.0f - pulse / 2, 1.0f};
+        std::memcpy(constants[4], tint, sizeof(tint));
+        device->SetVertexShader(vertexShader.Get());
+        device->SetPixelShader(pixelShader.Get());
+        device->SetVertexShaderConstantF(0, &constants[0][0], 5);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }

@@ -5,15 +5,4 @@
 
 namespace tevra {
 
-// Shaders
-HRESULT CloudDirect3DDevice9::CreateVertexShader(const DWORD*, IDirect3DVertexShader9**)
-{
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT CloudDirect3DDevice9::CreatePixelShader(const DWORD*, IDirect3DPixelShader9**)
-{
-    return D3DERR_INVALIDCALL;
-}
-
 }  // namespace tevra

@@ -11,6 +11,7 @@
 #include "Rendering/D3D9/Draw/DrawPath.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionKeys.h"
 #include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
+#include "Rendering/D3D9/ShaderObjects/GameShaders.h"
 #include "Rendering/D3D9/Textures/CloudDirect3DBaseTexture9.h"
 
 #include <algorithm>
@@ -241,57 +242,88 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
 {
     DeviceStateRecord& state = device.State();
     ID3D11DeviceContext* context = device.Context();
-    if (state.vertexShader || state.pixelShader) return D3DERR_INVALIDCALL;
+    CloudDirect3DVertexShader9* gameVertex = state.vertexShader.Get();
+    CloudDirect3DPixelShader9* gamePixel = state.pixelShader.Get();
 
     std::span<const D3DVERTEXELEMENT9> elements = declaration.Elements();
-    FixedFunctionKeys keys = ComputeFixedFunctionKeys(elements, static_cast<bool>(state.textures[0]),
-                                                      state.alphaTestEnable, state.alphaFunc);
-    device.fixedFunctionVertexKey = keys.vertexKey;
-    device.fixedFunctionPixelKey = keys.pixelKey;
+    Shader* vertex = nullptr;
+    Shader* pixel = nullptr;
+    if (!gameVertex || !gamePixel) {
+        FixedFunctionKeys keys = ComputeFixedFunctionKeys(elements, static_cast<bool>(state.textures[0]),
+                                                          state.alphaTestEnable, state.alphaFunc);
+        device.fixedFunctionVertexKey = keys.vertexKey;
+        device.fixedFunctionPixelKey = keys.pixelKey;
 
-    FillFixedFunctionConstants(path.constants, state.viewport, state.transforms, state.textureStages[0],
-                               state.textureFactor, state.alphaRef);
-    if (device.vertexConstantBuffers[0] &&
-        (!path.constantsUploaded ||
-         std::memcmp(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
-                     sizeof(path.constants)) != 0)) {
-        // Bound to both stages once; later changes only rewrite the buffer.
-        if (path.constantsBound) {
-            context->UpdateSubresource(device.vertexConstantBuffers[0]->Buffer(), 0, nullptr, &path.constants,
-                                       sizeof(path.constants), 0);
-        } else {
-            device.vertexConstantBuffers[0]->Upload(&path.constants);
-            path.constantsBound = true;
+        FillFixedFunctionConstants(path.constants, state.viewport, state.transforms, state.textureStages[0],
+                                   state.textureFactor, state.alphaRef);
+        if (device.vertexConstantBuffers[0] &&
+            (!path.constantsUploaded ||
+             std::memcmp(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
+                         sizeof(path.constants)) != 0)) {
+            // Bound to both stages once; later changes only rewrite the buffer.
+            if (path.constantsBound) {
+                context->UpdateSubresource(device.vertexConstantBuffers[0]->Buffer(), 0, nullptr, &path.constants,
+                                           sizeof(path.constants), 0);
+            } else {
+                device.vertexConstantBuffers[0]->Upload(&path.constants);
+                path.constantsBound = true;
+            }
+            std::memcpy(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants),
+                        sizeof(path.constants));
+            path.constantsUploaded = true;
         }
-        std::memcpy(path.uploadedConstants, reinterpret_cast<const uint8_t*>(&path.constants), sizeof(path.constants));
-        path.constantsUploaded = true;
+
+        // Kind 0 of the shader manager: the fixed-function permutations by their keys.
+        if (!gameVertex) {
+            vertex = device.shaderManager ? device.shaderManager->GetShader(0, 0, keys.vertexKey) : nullptr;
+            if (!vertex || !vertex->vertexShader || vertex->bytecode.empty()) return E_FAIL;
+        }
+        if (!gamePixel) {
+            pixel = device.shaderManager ? device.shaderManager->GetShader(0, 1, keys.pixelKey) : nullptr;
+            if (!pixel || !pixel->pixelShader) return E_FAIL;
+        }
     }
 
-    // Kind 0 of the shader manager: the fixed-function permutations by their keys.
-    Shader* vertex = device.shaderManager ? device.shaderManager->GetShader(0, 0, keys.vertexKey) : nullptr;
-    Shader* pixel = device.shaderManager ? device.shaderManager->GetShader(0, 1, keys.pixelKey) : nullptr;
-    if (!vertex || !vertex->vertexShader || vertex->bytecode.empty() || !pixel || !pixel->pixelShader) return E_FAIL;
+    GameShaders game;
+    if (!ChooseGameShaders(device, declaration, game)) return SkippedDraw;
+    ID3D11VertexShader* vertexShader = game.vertex ? game.vertex->shader.Get() : vertex->vertexShader.Get();
+    ID3D11PixelShader* pixelShader = game.pixel ? game.pixel : pixel->pixelShader.Get();
 
-    ShaderInput inputs[8];
-    uint32_t inputCount = FixedFunctionInputs(keys.vertexKey, inputs);
+    ShaderInput inputs[MaxDeclarationElements];
+    uint32_t inputCount = 0;
+    if (game.vertex) {
+        for (const VertexShaderInput& input : game.vertex->inputs)
+            if (inputCount < MaxDeclarationElements) inputs[inputCount++] = ShaderInput{input.usage, input.usageIndex};
+    } else {
+        ShaderInput fixed[8];
+        inputCount = FixedFunctionInputs(device.fixedFunctionVertexKey, fixed);
+        std::copy(fixed, fixed + inputCount, inputs);
+    }
     HRESULT result = BindInputs(device, path, declaration, std::span<const ShaderInput>(inputs, inputCount), binding);
     if (FAILED(result)) return result;
     ID3D11InputLayout* layout = nullptr;
-    result = binding.layout->Bind(vertex->bytecode.data(), static_cast<uint32_t>(vertex->bytecode.size()), &layout,
-                                  frequencies);
+    if (game.vertex)
+        result = binding.layout->Bind(game.vertex->inputSignature->GetBufferPointer(),
+                                      static_cast<uint32_t>(game.vertex->inputSignature->GetBufferSize()), &layout,
+                                      frequencies);
+    else
+        result = binding.layout->Bind(vertex->bytecode.data(), static_cast<uint32_t>(vertex->bytecode.size()), &layout,
+                                      frequencies);
     if (FAILED(result)) return result;
     if (layout != path.boundLayout) {
         context->IASetInputLayout(layout);
         path.boundLayout = layout;
     }
-    if (vertex->vertexShader.Get() != path.boundVertexShader) {
-        context->VSSetShader(vertex->vertexShader.Get(), nullptr, 0);
-        path.boundVertexShader = vertex->vertexShader.Get();
+    if (vertexShader != path.boundVertexShader) {
+        context->VSSetShader(vertexShader, nullptr, 0);
+        path.boundVertexShader = vertexShader;
     }
-    if (pixel->pixelShader.Get() != path.boundPixelShader) {
-        context->PSSetShader(pixel->pixelShader.Get(), nullptr, 0);
-        path.boundPixelShader = pixel->pixelShader.Get();
+    if (pixelShader != path.boundPixelShader) {
+        context->PSSetShader(pixelShader, nullptr, 0);
+        path.boundPixelShader = pixelShader;
     }
+    device.UploadShaderConstants(gameVertex != nullptr, gameVertex && gameVertex->HasIndirectAddressing() == 1,
+                                 gamePixel != nullptr, gamePixel && gamePixel->HasIndirectAddressing() == 1);
 
     if (state.blendDirty) {
         D3D11_BLEND_DESC blend;
@@ -465,9 +497,9 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
-    if (FAILED(result)) {
+    if (result != D3D_OK) {
         EndDraw(*this, binding);
-        return result;
+        return SUCCEEDED(result) ? D3D_OK : result;
     }
     bool fan = type == D3DPT_TRIANGLEFAN;
     DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
@@ -508,9 +540,9 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
     TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
-    if (FAILED(result)) {
+    if (result != D3D_OK) {
         EndDraw(*this, binding);
-        return result;
+        return SUCCEEDED(result) ? D3D_OK : result;
     }
     bool fan = type == D3DPT_TRIANGLEFAN;
     UINT count = static_cast<UINT>(fan ? uint64_t{3} * primitives : VertexCount(type, primitives));
@@ -560,9 +592,9 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
     DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, nullptr);
-    if (SUCCEEDED(result) && fan && !WriteFan(*this, *path, primitives, nullptr, vertexCount > 0xFFFF ? 4 : 2, &format))
+    if (result == D3D_OK && fan && !WriteFan(*this, *path, primitives, nullptr, vertexCount > 0xFFFF ? 4 : 2, &format))
         result = E_OUTOFMEMORY;
-    if (SUCCEEDED(result)) {
+    if (result == D3D_OK) {
         if (fan)
             context->DrawIndexed(3 * primitives, 0, 0);
         else
@@ -571,7 +603,7 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
     path->stream0Borrowed = true;
     if (fan) path->indicesBorrowed = true;
     EndDraw(*this, binding);
-    return result;
+    return SUCCEEDED(result) ? D3D_OK : result;
 }
 
 HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount,
@@ -600,7 +632,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
     UINT count = static_cast<UINT>(fan ? uint64_t{3} * primitives : VertexCount(type, primitives));
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, nullptr);
-    if (SUCCEEDED(result)) {
+    if (result == D3D_OK) {
         if (fan) {
             if (!WriteFan(*this, *path, primitives, static_cast<const uint8_t*>(indexData), indexSize, &format))
                 result = E_OUTOFMEMORY;
@@ -614,11 +646,11 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
                 context->IASetIndexBuffer(indices, format, indexStart);
         }
     }
-    if (SUCCEEDED(result)) context->DrawIndexed(count, 0, 0);
+    if (result == D3D_OK) context->DrawIndexed(count, 0, 0);
     path->stream0Borrowed = true;
     path->indicesBorrowed = true;
     EndDraw(*this, binding);
-    return result;
+    return SUCCEEDED(result) ? D3D_OK : result;
 }
 
 }  // namespace tevra

@@ -4,6 +4,8 @@
 #include <d3dcommon.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
