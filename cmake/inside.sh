@@ -75,22 +75,31 @@ sources() {
     find "${dirs[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort
 }
 
-# Cube Garden in local mode with a fresh session token, beside the forwarding libraries; the scripted player watches
-# it for a few seconds, keeps some frames in build/demo/ and prints frames a second, bit rate and latency.
+# Cube Garden (or with d3d9 the Direct3D 9 game) in local mode with a fresh session token, beside the forwarding
+# libraries; the scripted player steers it for a few seconds, keeps some frames and the audio in build/demo/ and
+# prints frames a second, bit rate, latency and the length of the audio.
 run_demo() {
-    local demo=$build/demo game=$build/examples/CubeGardenOnQuorvel game_port=60010
+    local demo=$build/demo game=$build/examples/CubeGardenOnQuorvel program=CubeGarden.exe window="Cube Garden"
+    local game_port=60010 overrides="d3d11,dxgi,xinput1_3=n,b"
+    if [ "${1:-}" = d3d9 ]; then
+        game=$build/examples/D3D9GameOnQuorvel program=D3D9Game.exe window="Direct3D 9 example"
+        overrides="d3d9,d3d11,dxgi=n,b"
+    fi
     rm -rf "$demo"
     mkdir -p "$demo"
-    local token
+    local token library
     token=$(LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 64 || true)
-    printf '{"Cloud":{"Mode":"local","Session":{"Token":"%s","TokenTimeoutSec":0},"Network":{"GamePort":%d}}}\n' \
-        "$token" "$game_port" >"$demo/CloudProperties.json"
-    say "Cube Garden on Quorvel in local mode, watched by the scripted player for 5 seconds"
+    # The XInput forwarder finds the library by its full path; JSON doubles the backslashes.
+    library=$(winepath -w "$game/Quorvel.dll" | sed 's/\\/\\\\/g')
+    local cloud='"Mode":"local","Session":{"Token":"%s","TokenTimeoutSec":0},"Network":{"GamePort":%d}'
+    printf "{\"Cloud\":{$cloud,\"Audio\":{\"Enable\":true},\"Ostwin\":{\"XInput\":\"%s\"}}}\n" \
+        "$token" "$game_port" "$library" >"$demo/CloudProperties.json"
+    say "$program on Quorvel in local mode, with the scripted player for 5 seconds"
     (cd "$game" && TEVRA_CONFIG=$(winepath -w "$demo/CloudProperties.json") \
-        WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3d11,dxgi=n,b" wine CubeGarden.exe </dev/null >"$demo/game.log" 2>&1) &
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$overrides" wine "$program" </dev/null >"$demo/game.log" 2>&1) &
     local game_pid=$! status=0
     wine "$build/bin/DemoPlayer.exe" --token "$token" --game-port "$game_port" --seconds 5 \
-        --out "$(winepath -w "$demo")" </dev/null &
+        --out "$(winepath -w "$demo")" --window "$window" </dev/null &
     local player_pid=$!
     # A game that ends before its player has nothing more to show.
     while kill -0 "$player_pid" 2>/dev/null; do
@@ -120,7 +129,7 @@ case "$1" in
         build
         start_wine
         trap stop_wine EXIT
-        run_demo
+        run_demo "${2:-}"
         ;;
     test) build; run_tests "${2:-}" ;;
     bench)

@@ -1,7 +1,10 @@
 // Cube Garden: a small Direct3D 11 game. Crates spin over a floor under a sun, drawn with a texture, lighting and a
 // depth buffer. It runs until its window is closed, or for --frames N; --screenshot FILE.bmp keeps the last frame;
-// --size WxH sets the window's client area (default 1280x720).
+// --size WxH sets the window's client area (default 1280x720). The arrow keys or the first pad's left stick move the
+// centre crate, Space or the pad's A button lights it up and rings a chime; a chime also rings at the start.
 
+#include "Chimes.h"
+#include "Controls.h"
 #include "Scene.h"
 
 #include <windows.h>
@@ -112,8 +115,11 @@ void Fail(const char* what, HRESULT result)
     OutputDebugStringA(text);
 }
 
+Controls TheControls;
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_KEYDOWN || message == WM_KEYUP) TheControls.OnKey(wParam, message == WM_KEYDOWN);
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -128,7 +134,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 class Game {
 public:
     bool Start(const Options& options);
-    bool DrawFrame(uint64_t frameNumber);
+    bool DrawFrame(uint64_t frameNumber, const garden::Steering& steering);
     bool SaveScreenshot(const std::wstring& path);
     bool Present() { return SUCCEEDED(swapChain->Present(1, 0)); }
 
@@ -340,10 +346,10 @@ void Game::DrawMesh(const ComPtr<ID3D11Buffer>& vertices, const ComPtr<ID3D11Buf
     context->DrawIndexed(count, 0, 0);
 }
 
-bool Game::DrawFrame(uint64_t frameNumber)
+bool Game::DrawFrame(uint64_t frameNumber, const garden::Steering& steering)
 {
-    const garden::Frame frame =
-        garden::ComposeFrame(frameNumber, static_cast<float>(options.width) / static_cast<float>(options.height));
+    const garden::Frame frame = garden::ComposeFrame(
+        frameNumber, static_cast<float>(options.width) / static_cast<float>(options.height), steering);
     ID3D11RenderTargetView* target = backBufferView.Get();
     context->OMSetRenderTargets(1, &target, depthView.Get());
     const D3D11_VIEWPORT viewport = {0, 0, static_cast<float>(options.width), static_cast<float>(options.height), 0, 1};
@@ -426,6 +432,10 @@ int wmain(int argc, wchar_t** argv)
     }
     Game game;
     if (!game.Start(options)) return 1;
+    Chimes chimes;
+    chimes.Start();
+    chimes.Ring(523.25f);
+    garden::Steering steering;
     for (uint64_t frame = 0; options.frames < 0 || frame < static_cast<uint64_t>(options.frames); ++frame) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -433,7 +443,8 @@ int wmain(int argc, wchar_t** argv)
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        game.DrawFrame(frame);
+        if (TheControls.Update(steering.x, steering.z, steering.lit)) chimes.Ring(783.99f);
+        game.DrawFrame(frame, steering);
         const bool last = options.frames >= 0 && frame + 1 == static_cast<uint64_t>(options.frames);
         if (last && !options.screenshot.empty() && !game.SaveScreenshot(options.screenshot)) {
             Fail("saving the screenshot", E_FAIL);

@@ -161,7 +161,7 @@ std::vector<std::vector<uint32_t>> MakeCrateTexture(uint32_t& size)
     return levels;
 }
 
-Frame ComposeFrame(uint64_t frameNumber, float aspect)
+Frame ComposeFrame(uint64_t frameNumber, float aspect, const Steering& steering)
 {
     const float t = static_cast<float>(frameNumber) / 60.0f;
     Frame frame;
@@ -181,9 +181,15 @@ Frame ComposeFrame(uint64_t frameNumber, float aspect)
              {0.75f + 0.25f * std::cos(2 * Pi * hue), 0.75f + 0.25f * std::cos(2 * Pi * (hue - 0.33f)),
               0.75f + 0.25f * std::cos(2 * Pi * (hue - 0.67f)), 1}});
     }
-    // The centre crate, larger and still, which the others pass behind and in front of.
-    frame.objects.push_back(
-        {Multiply(Multiply(Scaling(1.1f, 1.1f, 1.1f), RotationY(0.3f * t)), Translation(0, 1.1f, 0)), {1, 1, 1, 1}});
+    // The centre crate, larger, which the others pass behind and in front of; the player moves it and lights it up.
+    Object centre = {
+        Multiply(Multiply(Scaling(1.1f, 1.1f, 1.1f), RotationY(0.3f * t)), Translation(steering.x, 1.1f, steering.z)),
+        {1, 1, 1, 1}};
+    if (steering.lit) {
+        centre.tint[1] = 0.35f;
+        centre.tint[2] = 0.2f;
+    }
+    frame.objects.push_back(centre);
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The little scene of the sample game: a textured floor and a ring of spinning crates under one sun, with a camera
-// that circles them. Positions depend on the frame number only, so that every run draws the same pictures.
+// that circles them. Positions depend on the frame number and the player's steering only, so that every unsteered
+// run draws the same pictures.
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,12 @@ struct Frame {
     std::vector<Object> objects;  // the floor first
 };
 
-Frame ComposeFrame(uint64_t frameNumber, float aspect);
+// What the player has done to the centre crate: moved it over the floor, and lit it up while a button is held.
+struct Steering {
+    float x = 0, z = 0;
+    bool lit = false;
+};
+
+Frame ComposeFrame(uint64_t frameNumber, float aspect, const Steering& steering = {});
 
 }  // namespace garden

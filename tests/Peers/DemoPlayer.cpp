@@ -1,22 +1,25 @@
 // The demonstration's player: connects to a game running in local mode with its session token, on the game port
-// (measure values, for the latency) and on the video port (the frames), for a few seconds; acknowledges every
-// frame, keeps some of them as JPEG files, closes the game's window and prints frames a second, bit rate and
-// latency.
+// (measure values, for the latency; a script of keys and pad moves; the game's audio) and on the video port (the
+// frames), for a few seconds; acknowledges every frame, keeps some of them as JPEG files and the audio as
+// audio.ogg, closes the game's window and prints frames a second, bit rate, latency and the length of the audio.
 //
 //   DemoPlayer --token T --game-port P [--video-port 60000] [--seconds 5] [--out FOLDER] [--window "Cube Garden"]
 
+#include "Peers/OggPages.h"
 #include "Peers/ScriptedPlayer.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +128,72 @@ private:
     SOCKET socket = INVALID_SOCKET;
 };
 
+// The script, in seconds from the first frame: the arrow keys move the centre crate to the right and towards the
+// back, Space lights it up, then the pad's stick brings it back to the left with A held.
+constexpr uint8_t KeyDown = 4, KeyUp = 5, Gamepad = 7;
+constexpr uint16_t PadA = 0x1000;
+
+struct Step {
+    double at;
+    uint8_t kind;
+    uint32_t key;      // for the keys
+    uint16_t buttons;  // for the pad
+    int16_t thumbX, thumbY;
+};
+
+constexpr Step Script[] = {
+    {0.4, KeyDown, VK_RIGHT, 0, 0, 0}, {1.4, KeyUp, VK_RIGHT, 0, 0, 0},    {1.5, KeyDown, VK_UP, 0, 0, 0},
+    {2.0, KeyUp, VK_UP, 0, 0, 0},      {2.1, KeyDown, VK_SPACE, 0, 0, 0},  {2.6, KeyUp, VK_SPACE, 0, 0, 0},
+    {2.8, Gamepad, 0, 0, -32767, 0},   {3.4, Gamepad, 0, PadA, -32767, 0}, {4.4, Gamepad, 0, 0, 0, 0},
+};
+
+peers::Bytes StepRecord(const Step& step)
+{
+    if (step.kind != Gamepad) return peers::InputRecord(step.kind, step.key, 0.0f, 0.0f);
+    // Pad 0, then the pad's state in the layout of XINPUT_GAMEPAD from byte 8.
+    peers::Bytes record(20, 0);
+    record[0] = Gamepad;
+    std::memcpy(&record[8], &step.buttons, 2);
+    std::memcpy(&record[12], &step.thumbX, 2);
+    std::memcpy(&record[14], &step.thumbY, 2);
+    return record;
+}
+
+// The game's audio records, gathered on a thread of their own while the main thread sends.
+class AudioCollector {
+public:
+    explicit AudioCollector(peers::ScriptedPlayer& gamePort) : gamePort(gamePort) {}
+    ~AudioCollector() { Stop(); }
+
+    void Start()
+    {
+        reader = std::thread([this] {
+            while (!stopping.load()) {
+                auto record = gamePort.ReceiveRecord(std::chrono::milliseconds(300));
+                if (!record || record->type != peers::AudioRecord) continue;
+                const std::lock_guard<std::mutex> hold(lock);
+                ogg.insert(ogg.end(), record->body.begin(), record->body.end());
+            }
+        });
+    }
+
+    // Everything received so far, once the reader has stopped.
+    peers::Bytes Stop()
+    {
+        stopping.store(true);
+        if (reader.joinable()) reader.join();
+        const std::lock_guard<std::mutex> hold(lock);
+        return ogg;
+    }
+
+private:
+    peers::ScriptedPlayer& gamePort;
+    std::atomic<bool> stopping{false};
+    std::thread reader;
+    std::mutex lock;
+    peers::Bytes ogg;
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -154,6 +223,9 @@ int wmain(int argc, wchar_t** argv)
         if (!measuring) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!measuring) fprintf(stderr, "DemoPlayer: no game port on %u; latency is not measured\n", options.gamePort);
+    AudioCollector audio(gamePort);
+    if (measuring) audio.Start();
+    size_t nextStep = 0;
 
     std::filesystem::create_directories(options.out);
     std::map<uint32_t, Clock::time_point> measuresSent;
@@ -167,6 +239,11 @@ int wmain(int argc, wchar_t** argv)
     uint32_t type = 0;
     std::vector<uint8_t> payload;
     while (Clock::now() < end) {
+        while (measuring && frames > 0 && nextStep < std::size(Script) &&
+               Clock::now() >= firstFrame + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(Script[nextStep].at))) {
+            gamePort.SendRecord(peers::InputEvent, StepRecord(Script[nextStep++]));
+        }
         if (measuring && Clock::now() >= nextMeasureAt) {
             measuresSent[nextMeasure] = Clock::now();
             gamePort.SendMeasure(nextMeasure++);
@@ -207,6 +284,7 @@ int wmain(int argc, wchar_t** argv)
         }
     }
 
+    const peers::Bytes ogg = audio.Stop();
     // The game ends as its player closes it.
     if (HWND window = FindWindowW(nullptr, options.window.c_str())) PostMessageW(window, WM_CLOSE, 0, 0);
 
@@ -226,6 +304,16 @@ int wmain(int argc, wchar_t** argv)
         std::sort(latencies.begin(), latencies.end());
         printf("latency:          %.1f ms median, %.1f ms at most (%zu samples)\n", latencies[latencies.size() / 2],
                latencies.back(), latencies.size());
+    }
+    std::vector<peers::OggPage> pages;
+    if (ogg.empty()) {
+        printf("audio:            none received\n");
+    } else {
+        std::ofstream(options.out / "audio.ogg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
+        const bool whole = peers::SplitOggPages(ogg.data(), ogg.size(), pages) && !pages.empty();
+        printf("audio:            %.1f KiB, %.1f s of sound in audio.ogg%s\n", static_cast<double>(ogg.size()) / 1024,
+               whole ? static_cast<double>(pages.back().granule) / 44100 : 0.0, whole ? "" : " (not whole Ogg pages)");
     }
     fflush(stdout);
     return 0;
