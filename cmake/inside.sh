@@ -120,7 +120,12 @@ run_demo() {
     local game_status=0
     wait "$game_pid" || game_status=$?
     [ "$status" -eq 0 ] || die "the player saw no frames; see build/demo/game.log"
-    say "the game ended with exit code $game_status; frames are in build/demo/"
+    # A player that closes its game-port connection ends the game with exit code -1 (255 here).
+    if [ "$game_status" -eq 255 ]; then
+        say "the player left, which ends the game; frames are in build/demo/"
+    else
+        say "the game ended with exit code $game_status; frames are in build/demo/"
+    fi
 }
 
 case "$1" in
