@@ -40,6 +40,13 @@ public:
 
     const std::wstring name;
 
+    // Sets the event when it leaves its scope. Made after the child's future, it goes first on every way out of a
+    // test, a failed assertion included, so that the future does not wait for a child that waits for its release.
+    struct OnExit {
+        Release& release;
+        ~OnExit() { release.Set(); }
+    };
+
 private:
     HANDLE event;
 };
@@ -209,6 +216,7 @@ TEST(RemoteMetricsProcess, ThreeMessagesEveryFiveSecondsEachAfterItsReply)
     ChildOptions options = ProbeHost(dir, R"({"Cloud":{"Profile":{"RemoteLog":true},"Session":{"GameId":"g1"}}})",
                                      {L"-MAXFPS:45"}, {L"await", release.name});
     auto child = std::async(std::launch::async, [&] { return tests::RunChild(options); });
+    Release::OnExit releaseOnExit{release};
 
     std::string prefix = "machines\\." + Host() + "\\.games\\.g1\\.instances\\.(\\d+)\\.";
     std::regex fps(R"(\{"handlers":\["metrics"\],"name":"CoreMetric","output":")" + prefix +
@@ -244,15 +252,15 @@ TEST(RemoteMetricsProcess, ThreeMessagesEveryFiveSecondsEachAfterItsReply)
     long long first = 0, second = 0, resumed = 0;
     std::string pid, samePid, resumedPid;
     ASSERT_TRUE(agent.Accept(10s));
-    round(12s, first, pid);
-    round(7s, second, samePid);
+    ASSERT_NO_FATAL_FAILURE(round(12s, first, pid));
+    ASSERT_NO_FATAL_FAILURE(round(7s, second, samePid));
     EXPECT_EQ(second, first + 5);
     EXPECT_EQ(samePid, pid);
 
     agent.Stop();
     ASSERT_TRUE(agent.Restart());
     ASSERT_TRUE(agent.Accept(15s));
-    round(10s, resumed, resumedPid);
+    ASSERT_NO_FATAL_FAILURE(round(10s, resumed, resumedPid));
     EXPECT_GT(resumed, second);
 
     release.Set();

@@ -141,6 +141,7 @@ ChildResult RunChild(const ChildOptions& options)
 
     ChildResult result;
     result.processId = process.dwProcessId;
+    const DWORD mainThreadId = process.dwThreadId;
     if (options.debug) {
         for (bool running = true; running;) {
             DEBUG_EVENT event{};
@@ -175,6 +176,7 @@ ChildResult RunChild(const ChildOptions& options)
                 std::string text = ReadDebugString(process.hProcess, event.u.DebugString);
                 if (options.onDebugOutput) options.onDebugOutput(text);
                 result.debugOutput += text;
+                if (event.dwThreadId == mainThreadId) result.mainThreadOutput += text;
                 break;
             }
             case CREATE_PROCESS_DEBUG_EVENT:

@@ -36,6 +36,9 @@ struct ChildResult {
     int reports = 0;                       // first-chance 0xE0000001 exceptions seen
     std::vector<std::string> threadNames;  // names given to threads for the debugger, in order
     std::chrono::milliseconds elapsed{0};
+    // The texts of the child's first thread alone, the one that runs the program's own steps: lines that other
+    // threads (a logger among them) print meanwhile cannot split them.
+    std::string mainThreadOutput;
 };
 
 ChildResult RunChild(const ChildOptions& options);

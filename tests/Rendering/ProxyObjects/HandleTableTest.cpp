@@ -81,8 +81,8 @@ TEST(HandleTable, HandlesRiseFromTheFirstPrivateIndexAndElementsHaveTheConfigure
         auto properties = c.properties;
         properties["Probe.Count"] = std::to_string(c.count);
         ChildResult result = tests::RunChild(Probe({L"ProbeTableLayout"}, properties));
-        const std::string& out = result.debugOutput;
-        EXPECT_EQ(result.exitCode, 0u) << out;
+        const std::string& out = result.mainThreadOutput;
+        EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
         EXPECT_TRUE(Contains(out, c.layout)) << out;
         EXPECT_EQ(result.reports, c.reports) << out;
         std::string first = c.layout.substr(6, c.layout.find(' ') - 6);
@@ -193,8 +193,8 @@ TEST(ReplyRouting, RepliesReachTheirProxyByKeyAndHandleOnly)
         reply(77, 26002, 4, {7, 0, 0, 0}),  // taken
     })));
     ChildResult result = game.get();
-    const std::string& out = result.debugOutput;
-    EXPECT_EQ(result.exitCode, 0u) << out;
+    const std::string& out = result.mainThreadOutput;
+    EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
     EXPECT_EQ(result.reports, 0);
     EXPECT_TRUE(Contains(out, "handles 26001 26002\n")) << out;
     EXPECT_TRUE(Contains(out, "reply to 26001: payload=8 data=8 words=1,2,3 first=9\n"
@@ -232,19 +232,19 @@ TEST(ReplyRouting, ARefusedReplyEndsTheSessionOfItsWaiter)
 TEST(DxgiFaces, ASurfaceKeepsItsDescriptionAndADxgiDeviceItsDevice)
 {
     ChildResult result = tests::RunChild(Probe({L"ProbeDxgiFaces"}, {}));
-    const std::string& out = result.debugOutput;
-    ASSERT_EQ(result.exitCode, 0u) << out;
-    EXPECT_EQ(result.reports, 0) << out;
+    const std::string& out = result.mainThreadOutput;
+    ASSERT_EQ(result.exitCode, 0u) << result.debugOutput;
+    EXPECT_EQ(result.reports, 0) << result.debugOutput;
     EXPECT_TRUE(Contains(out, "surface: 00000000 256x128 format=77 samples=1 of=4294967295\n"
                               "surface resource: 80004002 untouched=1\n"
                               "surface subobject: 00000000 same=1\n"
                               "surface parent: 80004002 null=1\n"))
-        << out;
+        << result.debugOutput;
     EXPECT_TRUE(Contains(out, "dxgi device: addref=2 device=00000000 same=1 of=4294967295\n"
                               "dxgi device base: 00000000 same=1\n"
                               "dxgi device adapter: 00000000 vendor=10de\n"
                               "device kept: 1, then 0\n"))
-        << out;
+        << result.debugOutput;
 }
 
 }  // namespace
