@@ -1,9 +1,5 @@
-// libFuzzer entry for the JSON parser, built natively (the parser includes no Windows headers):
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src tests/Fuzz/JsonParseFuzz.cpp \
-//       src/Common/Utility/Json*.cpp -o build/JsonParseFuzz && build/JsonParseFuzz -max_total_time=60
-//
-// Besides not crashing, whatever parses must write a text that parses to the same tree, in both forms.
+// libFuzzer entry for the JSON parser, built natively (the parser includes no Windows headers). Besides not crashing,
+// whatever parses must write a text that parses to the same tree, in both forms.
 
 #include "Common/Utility/Json.h"
 
