@@ -116,8 +116,53 @@ sources() {
     find "${dirs[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort
 }
 
+# Cube Garden in local mode with a fresh session token, beside the forwarding libraries; the scripted player watches
+# it for a few seconds, keeps some frames in build/demo/ and prints frames a second, bit rate and latency.
+run_demo() {
+    local demo=$build/demo game=$build/examples/CubeGardenOnQuorvel game_port=60010
+    rm -rf "$demo"
+    mkdir -p "$demo"
+    local token
+    token=$(LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 64 || true)
+    printf '{"Cloud":{"Mode":"local","Session":{"Token":"%s","TokenTimeoutSec":0},"Network":{"GamePort":%d}}}\n' \
+        "$token" "$game_port" >"$demo/CloudProperties.json"
+    say "Cube Garden on Quorvel in local mode, watched by the scripted player for 5 seconds"
+    (cd "$game" && TEVRA_CONFIG=$(winepath -w "$demo/CloudProperties.json") \
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3d11,dxgi=n,b" wine CubeGarden.exe </dev/null >"$demo/game.log" 2>&1) &
+    local game_pid=$! status=0
+    wine "$build/bin/DemoPlayer.exe" --token "$token" --game-port "$game_port" --seconds 5 \
+        --out "$(winepath -w "$demo")" </dev/null &
+    local player_pid=$!
+    # A game that ends before its player has nothing more to show.
+    while kill -0 "$player_pid" 2>/dev/null; do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            sleep 2
+            kill "$player_pid" 2>/dev/null || true
+            break
+        fi
+        sleep 0.2
+    done
+    wait "$player_pid" || status=$?
+    local i
+    for i in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$game_pid" 2>/dev/null; then
+        say "the game did not end after its window was closed; stopping it"
+        kill "$game_pid" 2>/dev/null || true
+    fi
+    local game_status=0
+    wait "$game_pid" || game_status=$?
+    [ "$status" -eq 0 ] || die "the player saw no frames; see build/demo/game.log"
+    say "the game ended with exit code $game_status; frames are in build/demo/"
+}
+
 case "$1" in
     build) build ;;
+    demo)
+        build
+        start_wine
+        trap stop_wine EXIT
+        run_demo
+        ;;
     test) build; run_tests "${2:-}" ;;
     bench)
         build

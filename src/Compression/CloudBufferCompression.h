@@ -85,6 +85,8 @@ public:
     bool HasShadow() const { return static_cast<bool>(shadow); }
     bool IsValid() const { return valid; }
     uint8_t* Shadow() const { return shadow.Data(); }
+    // What the last BeginMap handed out for writing: the map copy, or the shadow itself without delta coding.
+    uint8_t* MappedForWriting() const { return requestedMode == 0 ? shadow.Data() : mapCopy.Data(); }
     void* WatchRegion() const { return watchRegion; }
 
 private:

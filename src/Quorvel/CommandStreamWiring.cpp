@@ -1,10 +1,14 @@
 #include "Quorvel/CommandStreamWiring.h"
 
+#include "Audio/GamePortServer.h"
+#include "Input/GameWindow.h"
 #include "Networking/ClientSession/ClientSessionSeams.h"
 #include "Networking/Launcher/LauncherClient.h"
 #include "Networking/Launcher/PropertyObserver.h"
 #include "Networking/Transport/MessageMemory.h"
 #include "Rendering/CommandBuffer/CommandBufferPool.h"
+#include "Rendering/DXGI/DXGISwapChainProxy.h"
+#include "Rendering/LocalRenderer/LocalRenderer.h"
 #include "Rendering/ProxyObjects/DeliverProxyReply.h"
 
 namespace tevra {
@@ -44,17 +48,32 @@ void UnwatchLauncherProperties(PropertyChangedFunction)
     RemovePropertyObserver(&SessionObserver);
 }
 
+// The local renderer of local mode, made on the game's first command and never destroyed: its threads run until the
+// process ends, and at detach the game's session, logging and properties are gone before any static destructor.
+CloudSessionLayer::EventListener* CreateLocalRenderer()
+{
+    static LocalRenderer* const renderer = new LocalRenderer();
+    return renderer;
+}
+
+uint32_t TakePendingMeasure()
+{
+    return GamePortServer::Instance().TakePendingMeasure();
+}
+
 }  // namespace
 
 void WireCommandStream()
 {
     CloudTransportLayer::SetMessageAllocator({AllocateFromPool, FreeToPool});
-    // The local renderer plugs in here when it arrives.
     ClientSessionSeams seams;
     seams.deliverProxyReply = DeliverProxyReply;
+    seams.createLocalRenderer = CreateLocalRenderer;
     seams.watchLauncherProperties = WatchLauncherProperties;
     seams.unwatchLauncherProperties = UnwatchLauncherProperties;
     SetClientSessionSeams(seams);
+    // The first swap chain's window receives the player's input; Present forwards the player's measure value.
+    ConnectSwapChains({SubclassGameWindow, TakePendingMeasure});
 }
 
 }  // namespace tevra

@@ -177,6 +177,7 @@ bool Socket::QueueCopy(const std::byte* data, size_t length)
         auto copy = std::make_unique_for_overwrite<std::byte[]>(length);
         std::memcpy(copy.get(), data, length);
         sendQueue.push_back(SendRecord{std::move(copy), length, 0, corked});
+        queuedBytes += length;
         return true;
     } catch (const std::bad_alloc&) {
         lastError = WSAENOBUFS;
@@ -301,6 +302,7 @@ bool Socket::Flush(bool& failed)
         }
         if (sent == 0) return false;
         size_t consumed = sent;
+        queuedBytes -= std::min<size_t>(sent, queuedBytes);
         while (consumed > 0 && !sendQueue.empty()) {
             SendRecord& front = sendQueue.front();
             size_t left = front.length - front.offset;
@@ -468,6 +470,7 @@ void Socket::CloseLocked()
         socket = 0;
     }
     sendQueue.clear();
+    queuedBytes = 0;
     sendBuffers.clear();
     state.store(Idle, std::memory_order_relaxed);
     expectCount = expectReceived = expectReadOffset = 0;

@@ -94,6 +94,8 @@ public:
     // The Winsock socket, 0 when there is none (for socket options, accept and getsockname).
     SOCKET Handle() const { return socket; }
     uint32_t State() const { return state.load(std::memory_order_relaxed); }
+    // Bytes queued and not yet taken by the system.
+    size_t QueuedBytes() const { return queuedBytes; }
     // The last Winsock error seen by a send, receive or flush.
     uint32_t LastError() const { return lastError; }
     bool IsDatagram() const { return datagram; }
@@ -130,6 +132,7 @@ private:
     uint32_t lastError = 0;
     SocketManager* manager = nullptr;
     std::deque<SendRecord> sendQueue;
+    size_t queuedBytes = 0;
     std::vector<WSABUF> sendBuffers;  // scratch for gathered sends
     SocketCallback callback = nullptr;
     void* callbackContext = nullptr;

@@ -4,6 +4,7 @@
 #include "Input/DirectInput/CloudDirectInput7.h"
 #include "Input/DirectInput/CloudDirectInput8.h"
 #include "Input/DirectInput/CreateCloudDirectInput.h"
+#include "Input/DirectInput/SystemCaller.h"
 #include "Input/ExportHook.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
 #include "Utility/Hooks/LastErrorKeeper.h"
@@ -64,6 +65,13 @@ bool InstallDirectInputHooks()
 HRESULT WINAPI FakeDirectInput8Create(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* object, LPUNKNOWN outer)
 {
     LastErrorKeeper keeper;
+    // The system's own callers (under Wine, its joystick functions) ask an object for more than the emulation
+    // serves, and a refused call would end the game: they keep the system's DirectInput.
+    if (IsSystemModuleAddress(__builtin_return_address(0))) {
+        HRESULT result = RealDirectInput8Create(instance, version, riid, object, outer);
+        keeper.Note();
+        return result;
+    }
     if (Factory create = FactoryFor(DirectInput8CreateInterfaces, riid)) return create(object, outer);
     CLOUD_ASSERT_NONTERMINATING(nullptr);
     HRESULT result = RealDirectInput8Create(instance, version, riid, object, outer);

@@ -16,8 +16,8 @@ extern DirectInput8CreateFunction RealDirectInput8Create;
 // factories are registered even when the dinput8 library cannot be found. A failed hook is printed and reported.
 bool InstallDirectInputHooks();
 
-// The replacement of DirectInput8Create: an interface that the emulation does not serve is reported and passed to
-// the system function.
+// The replacement of DirectInput8Create: a call from a system module goes to the system function; for the game, an
+// interface that the emulation does not serve is reported and passed to the system function.
 HRESULT WINAPI FakeDirectInput8Create(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* object, LPUNKNOWN outer);
 
 // The CoCreateInstance factory of IID_IDirectInput8A and IID_IDirectInput8W, whatever the class id.

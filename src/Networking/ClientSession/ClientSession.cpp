@@ -238,8 +238,15 @@ bool ReceiveProxyReplies(bool wait, ReplyArrivedFunction arrived, const void* co
 
 bool DeleteClientSessionConnection()
 {
-    if (State.buffer && State.buffer->Sender()) State.buffer->Sender()->StopAtExit();
-    if (State.session) State.session->FlushRecording();
+    CloudCommandBufferSender* sender = State.buffer ? State.buffer->Sender() : nullptr;
+    if (sender) sender->StopAtExit();
+    if (!State.session) return true;
+    // The recording is complete on disk either way; its handle is closed only when no sender can still write to it.
+    if (!sender || sender->ThreadEnded()) {
+        State.session->CloseRecording();
+    } else {
+        State.session->FlushRecording();
+    }
     return true;
 }
 

@@ -51,8 +51,9 @@ using ReplyArrivedFunction = bool (*)(const void* context);
 bool ReceiveProxyReplies(bool wait, ReplyArrivedFunction arrived = nullptr, const void* context = nullptr);
 
 // Process detach, where other threads are already gone and may have died holding locks: nothing is waited for or
-// freed. DeleteClientSessionConnection stops the sender and writes the command recording through to disk;
-// ShutdownClientSession takes the property observer off the launcher's list. Both always succeed.
+// freed. DeleteClientSessionConnection stops the sender and writes the command recording through to disk, closing it
+// once the sender has ended; ShutdownClientSession takes the property observer off the launcher's list. Both always
+// succeed.
 bool DeleteClientSessionConnection();
 bool ShutdownClientSession();
 

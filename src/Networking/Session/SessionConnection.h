@@ -61,6 +61,8 @@ public:
 
     // At process exit, when nothing else may be freed or waited for: writes the recording through to disk.
     void FlushRecording() { recording.Flush(); }
+    // Flushes and closes the recording; only when no thread can be sending any more.
+    void CloseRecording() { recording.Close(); }
     bool IsRecording() const { return recording.IsOpen(); }
 
 private:

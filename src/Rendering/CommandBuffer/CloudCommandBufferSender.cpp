@@ -90,6 +90,11 @@ bool CloudCommandBufferSender::IsRunning() const
     return shared->running.load();
 }
 
+bool CloudCommandBufferSender::ThreadEnded() const
+{
+    return !thread || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
+
 bool CloudCommandBufferSender::Enqueue(void* block, size_t size, bool frameEnd)
 {
     if (!started) {

@@ -40,6 +40,9 @@ public:
     void StopAtExit();
 
     bool IsRunning() const;
+    // True when no thread was started or it has ended (as every other thread has at process exit); only then is
+    // nothing of the session in use by it.
+    bool ThreadEnded() const;
 
 private:
     struct SendRequest {

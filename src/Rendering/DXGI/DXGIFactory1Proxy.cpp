@@ -2,8 +2,14 @@
 
 #include "Common/Utility/CloudAssert.h"
 #include "Rendering/DXGI/DXGIAdapter1Proxy.h"
+#include "Rendering/DXGI/DXGISwapChainProxy.h"
+#include "Rendering/ProxyObjects/ScopedCommand.h"
+
+#include <d3d11.h>
 
 #include <dxgi1_2.h>
+
+#include <algorithm>
 
 namespace tevra {
 
@@ -56,11 +62,46 @@ HRESULT DXGIFactory1Proxy::GetWindowAssociation(HWND* window)
     return E_NOTIMPL;
 }
 
-HRESULT DXGIFactory1Proxy::CreateSwapChain(IUnknown*, DXGI_SWAP_CHAIN_DESC*, IDXGISwapChain** swapChain)
+HRESULT DXGIFactory1Proxy::CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain)
 {
-    // The swap-chain proxy is made here once it exists; until then a game learns that none can be had.
-    if (swapChain) *swapChain = nullptr;
-    return E_NOTIMPL;
+    if (!swapChain) return DXGI_ERROR_INVALID_CALL;
+    *swapChain = nullptr;
+    if (!device || !desc) return DXGI_ERROR_INVALID_CALL;
+    Microsoft::WRL::ComPtr<ID3D11Device> d3dDevice;
+    if (FAILED(device->QueryInterface(IID_PPV_ARGS(&d3dDevice)))) return DXGI_ERROR_INVALID_CALL;
+
+    // Both adjustments are written into the game's own description: a size of 0 is the window's client size, and a
+    // window a little larger than 720p (its frame counted in) renders at 720p.
+    DXGI_MODE_DESC& mode = desc->BufferDesc;
+    if (mode.Width == 0 || mode.Height == 0) {
+        RECT client{};
+        GetClientRect(desc->OutputWindow, &client);
+        if (mode.Width == 0) mode.Width = static_cast<UINT>(std::max<LONG>(client.right - client.left, 0));
+        if (mode.Height == 0) mode.Height = static_cast<UINT>(std::max<LONG>(client.bottom - client.top, 0));
+    }
+    auto width = static_cast<int32_t>(mode.Width);
+    auto height = static_cast<int32_t>(mode.Height);
+    if (width >= 1280 && width <= 1312 && height >= 720 && height <= 784) {
+        mode.Width = 1280;
+        mode.Height = 720;
+    }
+
+    uint32_t index = 0;
+    HRESULT result = E_OUTOFMEMORY;
+    Microsoft::WRL::ComPtr<DXGISwapChainProxy> made =
+        DXGISwapChainProxy::Create(*desc, d3dDevice.Get(), &index, &result);
+    if (!made) return result;
+    CreateSwapChainRecord record{};
+    record.device = CloudClientHandleTable::HandleOf(d3dDevice.Get());
+    record.swapChain = index;
+    record.desc = SwapChainDescFieldsOf(*desc);
+    {
+        ScopedCommand command(CreateSwapChainRecord::fid, CreateSwapChainRecord::channel, sizeof(record));
+        command.WriteRecord(record);
+    }
+    made->Data()->RecordBuffers(index);
+    *swapChain = made.Detach();
+    return S_OK;
 }
 
 HRESULT DXGIFactory1Proxy::CreateSoftwareAdapter(HMODULE, IDXGIAdapter** adapter)

@@ -6,19 +6,9 @@
 
 #include <dxgi.h>
 
-#include <cstring>
 #include <memory>
 
 namespace tevra {
-
-// GetPrivateData of an object that stores none: the caller's buffer is cleared and its size set to 0.
-inline HRESULT AnswerNoPrivateData(UINT* dataSize, void* data)
-{
-    if (!dataSize) return E_INVALIDARG;
-    if (data) std::memset(data, 0, *dataSize);
-    *dataSize = 0;
-    return S_OK;
-}
 
 template <typename Derived, typename Interface, typename... BaseInterfaces>
 class DXGIObjectProxy
@@ -34,8 +24,11 @@ public:
 protected:
     using Base = CloudGlobalProxy<Derived, CloudProxyType::Dxgi, Interface, BaseInterfaces..., IDXGIObject>;
 
+    // Protected rather than private: the proxies derive from this by name.
+    // NOLINTBEGIN(bugprone-crtp-constructor-accessibility)
     DXGIObjectProxy() = default;
     explicit DXGIObjectProxy(std::unique_ptr<CloudProxyData> sideData) : Base(std::move(sideData)) {}
+    // NOLINTEND(bugprone-crtp-constructor-accessibility)
     ~DXGIObjectProxy() = default;
 };
 

@@ -155,7 +155,7 @@ const DxgiFormatInfo* FindDxgiFormatInfo(uint32_t format)
     return &Table[format];
 }
 
-const char* DxgiFormatName(uint32_t format)
+const char* DxgiFormatConstantName(uint32_t format)
 {
     return format < DxgiFormatCount ? FormatNames[format].name : nullptr;
 }

@@ -27,6 +27,6 @@ struct DxgiFormatInfo {
 const DxgiFormatInfo* FindDxgiFormatInfo(uint32_t format);
 
 // For logs: the constant's name, also for DXGI_FORMAT_UNKNOWN; null past the table.
-const char* DxgiFormatName(uint32_t format);
+const char* DxgiFormatConstantName(uint32_t format);
 
 }  // namespace tevra

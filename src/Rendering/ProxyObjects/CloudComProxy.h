@@ -5,6 +5,7 @@
 // answers those and IUnknown with the object itself, and leaves every other id to the class's QueryOtherInterface.
 
 #include "Common/Utility/ComObject.h"
+#include "Rendering/CommandBuffer/CommandFormat.h"
 #include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Rendering/ProxyObjects/CloudGlobalObject.h"
 #include "Rendering/ProxyObjects/CloudProxyBase.h"
@@ -12,11 +13,21 @@
 #include <unknwn.h>
 #include <wrl/client.h>
 
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace tevra {
+
+// GetPrivateData of an object that stores none: the caller's buffer is cleared and its size set to 0.
+inline HRESULT AnswerNoPrivateData(UINT* dataSize, void* data)
+{
+    if (!dataSize) return E_INVALIDARG;
+    if (data) std::memset(data, 0, *dataSize);
+    *dataSize = 0;
+    return S_OK;
+}
 
 enum class ProxyPlacement { Table, Global };
 
@@ -32,7 +43,8 @@ class CloudComProxy
 public:
     ULONG STDMETHODCALLTYPE AddRef() override
     {
-        return static_cast<ULONG>(this->refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
+        int32_t count = this->refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+        return static_cast<ULONG>(count);
     }
 
     // The decrement's own result: once it reaches 0 another thread may already have reused the object.
@@ -69,8 +81,11 @@ public:
     }
 
 protected:
+    // Protected rather than private: the DXGI and device-child bases stand between this and the class.
+    // NOLINTBEGIN(bugprone-crtp-constructor-accessibility)
     CloudComProxy() = default;
     explicit CloudComProxy(std::unique_ptr<CloudProxyData> sideData) : CloudProxy<N>(std::move(sideData)) {}
+    // NOLINTEND(bugprone-crtp-constructor-accessibility)
     ~CloudComProxy() = default;
 };
 
@@ -87,6 +102,20 @@ Microsoft::WRL::ComPtr<T> MakeGlobalProxy(Arguments&&... arguments)
     Microsoft::WRL::ComPtr<T> proxy;
     proxy.Attach(new T(std::forward<Arguments>(arguments)...));
     return proxy;
+}
+
+// The table proxy of class T that object is, or null: for null, for an object outside the table (the game may hand in
+// anything), for a released element and for a live one of another class. Classes that share a type number are told
+// apart by the caller.
+template <typename T>
+T* TableProxyCast(const void* object)
+{
+    uint32_t index = CloudClientHandleTable::HandleOf(object);
+    if (index == NoHandle || index == OutsideTableHandle) return nullptr;
+    CloudClientHandleTable* table = CloudClientHandleTable::Existing();
+    CloudProxyBase* head = table ? table->LiveHead(index) : nullptr;
+    if (!head || head->type != static_cast<int32_t>(T::TypeNumber)) return nullptr;
+    return static_cast<T*>(const_cast<void*>(object));
 }
 
 }  // namespace tevra

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace tevra {
 
@@ -18,7 +19,10 @@ public:
         : command(BeginCommand(fid, static_cast<uint32_t>(channel), size))
     {
     }
-    ~ScopedCommand() { EndCommand(command); }
+    ~ScopedCommand()
+    {
+        if (command) EndCommand(command);
+    }
     ScopedCommand(const ScopedCommand&) = delete;
     ScopedCommand& operator=(const ScopedCommand&) = delete;
 
@@ -36,6 +40,18 @@ public:
     {
         if (length) std::memcpy(reinterpret_cast<std::byte*>(command) + offset, bytes, length);
     }
+    // Zeroes length bytes from offset: nothing of a command is left as the block's memory happened to be.
+    void Zero(size_t offset, size_t length)
+    {
+        if (length) std::memset(reinterpret_cast<std::byte*>(command) + offset, 0, length);
+    }
+    // The command's bytes from offset, for payloads that are laid out in place.
+    uint8_t* At(size_t offset) { return reinterpret_cast<uint8_t*>(command) + offset; }
+
+protected:
+    explicit ScopedCommand(uint32_t* begun) : command(begun) {}
+    // Ends the command some other way than EndCommand; the destructor then leaves it alone.
+    uint32_t* Release() { return std::exchange(command, nullptr); }
 
 private:
     uint32_t* command;

@@ -47,7 +47,7 @@ CloudSharedStorageImpl::CloudSharedStorageImpl(uint32_t key, uint64_t capacity)
     for (uint32_t b = 0; b < SharedStorageBucketCount; ++b) {
         FormatWide(name, std::size(name), L"CloudSharedStorageMutex_%x_%x", key, b);
         if (!bucketMutexes[b].Create(name)) {
-            for (NamedMutex& mutex : bucketMutexes) mutex.Close();
+            for (shared::NamedMutex& mutex : bucketMutexes) mutex.Close();
             memory.Close();
             return;
         }
@@ -92,7 +92,7 @@ bool CloudSharedStorageImpl::Put(uint32_t key, const void* data, uint64_t size)
 {
     if (!ready || (!data && size > 0) || size > capacity) return false;
     const uint32_t bucket = key % SharedStorageBucketCount;
-    NamedMutexLock lock(bucketMutexes[bucket], BucketWaitMs);
+    shared::NamedMutexLock lock(bucketMutexes[bucket], BucketWaitMs);
     if (!lock) return false;
     const std::optional<uint32_t> count = ReadCount(bucket);
     if (!count) return false;
@@ -132,7 +132,7 @@ bool CloudSharedStorageImpl::Get(uint32_t key, const void** data, uint64_t* size
 {
     if (!ready || !data || !size) return false;
     const uint32_t bucket = key % SharedStorageBucketCount;
-    NamedMutexLock lock(bucketMutexes[bucket], BucketWaitMs);
+    shared::NamedMutexLock lock(bucketMutexes[bucket], BucketWaitMs);
     if (!lock) return false;
     const std::optional<uint32_t> count = ReadCount(bucket);
     if (!count) return false;

@@ -43,7 +43,7 @@ private:
     bool ready = false;
     uint64_t capacity;
     SharedMemoryView memory;
-    std::array<NamedMutex, SharedStorageBucketCount> bucketMutexes;
+    std::array<shared::NamedMutex, SharedStorageBucketCount> bucketMutexes;
     uint32_t processId;
 };
 

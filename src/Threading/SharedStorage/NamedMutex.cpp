@@ -1,6 +1,6 @@
 #include "Threading/SharedStorage/NamedMutex.h"
 
-namespace tevra {
+namespace tevra::shared {
 
 bool NamedMutex::Create(const wchar_t* name)
 {
@@ -27,4 +27,4 @@ void NamedMutex::Release()
     ReleaseMutex(handle);
 }
 
-}  // namespace tevra
+}  // namespace tevra::shared

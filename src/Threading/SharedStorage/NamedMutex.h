@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-namespace tevra {
+// Its own namespace: the shader cache has a mutex class of the same name, and both are linked into the library.
+namespace tevra::shared {
 
 class NamedMutex {
 public:
@@ -43,4 +44,4 @@ private:
     bool held;
 };
 
-}  // namespace tevra
+}  // namespace tevra::shared

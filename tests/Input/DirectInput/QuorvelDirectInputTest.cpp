@@ -93,6 +93,26 @@ TEST(QuorvelDirectInput, WithTheSettingBothEntryPointsHandOutTheEmulation)
     EXPECT_NE(Answer(system, "device8A"), "none");
 }
 
+// The system's answer to joyGetPosEx for joystick 0.
+std::string JoystickAnswer(const ChildResult& result)
+{
+    std::smatch match;
+    return std::regex_search(result.debugOutput, match, std::regex("joyGetPosEx = (\\d+)")) ? match[1].str() : "none";
+}
+
+// Under Wine the system's joystick functions open DirectInput themselves. With the setting on they keep the
+// system's DirectInput, while the game's own call still gets the emulation.
+TEST(QuorvelDirectInput, TheSystemsOwnCallersKeepTheSystemsDirectInput)
+{
+    ChildResult system = RunHost("{}", {L"joy", L"0"});
+    ChildResult result = RunHost(On, {L"joy", L"0", L"dinput8create", L"8A", L"joy", L"0"});
+    ASSERT_EQ(result.exitCode, 0u) << result.debugOutput;
+    EXPECT_EQ(result.reports, 0);
+    EXPECT_NE(JoystickAnswer(system), "none") << system.debugOutput;
+    EXPECT_EQ(JoystickAnswer(result), JoystickAnswer(system)) << result.debugOutput;
+    EXPECT_TRUE(Has(result, "DirectInput8Create(8A) = 0x00000000\n" + Emulated)) << result.debugOutput;
+}
+
 // A gamepad record: pad index, then XINPUT_GAMEPAD's buttons, triggers and thumbs.
 Bytes PadRecord(uint16_t buttons, int16_t thumbLX, int16_t thumbLY)
 {

@@ -47,8 +47,8 @@ TEST(DxgiFormatInfo, BlocksNamesAndFlagsAtTheEdges)
     }
     // Nothing can be sized by these, so nothing gets an entry to divide by.
     for (uint32_t format : {0u, 100u, 115u, 0xFFFFFFFFu}) EXPECT_EQ(FindDxgiFormatInfo(format), nullptr) << format;
-    EXPECT_STREQ(DxgiFormatName(DXGI_FORMAT_UNKNOWN), "DXGI_FORMAT_UNKNOWN");
-    EXPECT_EQ(DxgiFormatName(100), nullptr);
+    EXPECT_STREQ(DxgiFormatConstantName(DXGI_FORMAT_UNKNOWN), "DXGI_FORMAT_UNKNOWN");
+    EXPECT_EQ(DxgiFormatConstantName(100), nullptr);
     for (uint32_t format = 1; format < DxgiFormatCount; ++format) {
         const DxgiFormatInfo* info = FindDxgiFormatInfo(format);
         ASSERT_NE(info, nullptr) << format;

@@ -32,8 +32,9 @@ CompileFunction Compiler()
 ComPtr<ID3DBlob> Compile(const std::string& text, const char* profile)
 {
     ComPtr<ID3DBlob> code, errors;
-    HRESULT hr = Compiler()(text.data(), text.size(), "converted", nullptr, nullptr, "main", profile,
-                            D3DCOMPILE_ENABLE_BACKWARDS_COMPATIBILITY, 0, &code, &errors);
+    HRESULT hr =
+        Compiler()(text.data(), text.size(), "converted", nullptr, nullptr, "main", profile,
+                   D3DCOMPILE_OPTIMIZATION_LEVEL3 | D3DCOMPILE_ENABLE_BACKWARDS_COMPATIBILITY, 0, &code, &errors);
     EXPECT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "") << text;
     return code;
 }
@@ -247,7 +248,8 @@ struct Pixel {
     float rgba[4];
 };
 
-Pixel Draw(const Converted& c, const float (&constants)[256][4], const float (&convert)[8])
+Pixel Draw(const Converted& c, const float (&constants)[256][4], const float (&convert)[8],
+           const uint8_t* blendIndices = nullptr)
 {
     Pixel pixel{};
     ComPtr<ID3D11Device> device;
@@ -261,10 +263,13 @@ Pixel Draw(const Converted& c, const float (&constants)[256][4], const float (&c
     ComPtr<ID3D11PixelShader> pixelShader;
     device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), nullptr, &vertexShader);
     device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), nullptr, &pixelShader);
-    D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA,
-                                     0};
+    D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"BLENDINDICES", 0, DXGI_FORMAT_R8G8B8A8_UINT, 1, 0, D3D11_INPUT_PER_VERTEX_DATA, 0}};
     ComPtr<ID3D11InputLayout> layout;
-    EXPECT_EQ(device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), &layout), S_OK);
+    EXPECT_EQ(
+        device->CreateInputLayout(elements, blendIndices ? 2 : 1, vs->GetBufferPointer(), vs->GetBufferSize(), &layout),
+        S_OK);
     const float vertices[3][4] = {{-1, -1, 0, 1}, {-1, 3, 0, 1}, {3, -1, 0, 1}};
     auto buffer = [&](UINT bind, const void* data, UINT size) {
         D3D11_BUFFER_DESC desc{size, D3D11_USAGE_DEFAULT, bind, 0, 0, 0};
@@ -274,6 +279,8 @@ Pixel Draw(const Converted& c, const float (&constants)[256][4], const float (&c
         return b;
     };
     ComPtr<ID3D11Buffer> vb = buffer(D3D11_BIND_VERTEX_BUFFER, vertices, sizeof(vertices));
+    const uint8_t noIndices[12] = {};
+    ComPtr<ID3D11Buffer> ib = buffer(D3D11_BIND_VERTEX_BUFFER, blendIndices ? blendIndices : noIndices, 12);
     ComPtr<ID3D11Buffer> floats = buffer(D3D11_BIND_CONSTANT_BUFFER, constants, sizeof(constants));
     ComPtr<ID3D11Buffer> globals = buffer(D3D11_BIND_CONSTANT_BUFFER, convert, sizeof(convert));
 
@@ -296,6 +303,8 @@ Pixel Draw(const Converted& c, const float (&constants)[256][4], const float (&c
     context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     context->IASetInputLayout(layout.Get());
     context->IASetVertexBuffers(0, 1, vb.GetAddressOf(), &stride, &offset);
+    UINT indexStride = 4;
+    if (blendIndices) context->IASetVertexBuffers(1, 1, ib.GetAddressOf(), &indexStride, &offset);
     context->VSSetShader(vertexShader.Get(), nullptr, 0);
     context->PSSetShader(pixelShader.Get(), nullptr, 0);
     context->VSSetConstantBuffers(3, 2, cbs);
@@ -362,6 +371,64 @@ mov oC0, v0
     constants[42][0] = 3.0f, constants[42][1] = 0.5f, constants[42][2] = 0.25f, constants[42][3] = 0.75f;
     const float convert[8] = {1, 1, 1, 0};  // FogColor white, no pixel offsets
     ExpectPixel(Draw(c, constants, convert), 1.0f, 0.75f, 0.625f, 0.75f);
+}
+
+// A relative read takes the register that the address register's rounded value (or the loop counter) names,
+// whichever source the index comes from, in the one-buffer form that a shader with relative reads is drawn with.
+TEST(HLSL3Converter, RelativeConstantReadsDrawTheIndexedRegister)
+{
+    struct Case {
+        const char* name;
+        const char* vs;
+        bool vertexIndices;
+        float expected[4];
+    };
+    const Case cases[] = {
+        {"game constant",
+         "vs_2_0\ndcl_position v0\nmova a0.x, c0.x\nmov oPos, v0\nmov oD0, c[a0.x + 40]\n",
+         false,
+         {0.3f, 0.31f, 0.32f, 0.33f}},
+        {"two offsets",
+         "vs_2_0\ndcl_position v0\nmova a0.x, c0.x\nmov oPos, v0\nadd oD0, c[a0.x + 40], c[a0.x + 41]\n",
+         false,
+         {0.7f, 0.72f, 0.74f, 0.76f}},
+        {"vertex indices",
+         "vs_2_0\ndcl_position v0\ndcl_blendindices v1\nmova a0.x, v1.x\nmov oPos, v0\nmov oD0, c[a0.x + 40]\n",
+         true,
+         {0.3f, 0.31f, 0.32f, 0.33f}},
+        {"shader model 1",
+         "vs_1_1\ndcl_position v0\nmov a0.x, c0.y\nmov oPos, v0\nmov oD0, c[a0.x + 40]\n",
+         false,
+         {0.2f, 0.21f, 0.22f, 0.23f}},
+        {"loop counter",
+         "vs_2_0\ndefi i0, 1, 43, 1, 0\ndcl_position v0\nloop aL, i0\nmov r0, c[aL]\nendloop\nmov oPos, v0\n"
+         "mov oD0, r0\n",
+         false,
+         {0.3f, 0.31f, 0.32f, 0.33f}},
+    };
+    static float constants[256][4] = {};
+    constants[0][0] = 2.9999f;  // rounds to 3
+    constants[0][1] = 2.9999f;  // truncated to 2 by the shader model 1 move
+    for (int r = 40; r < 48; ++r)
+        for (int k = 0; k < 4; ++k) constants[r][k] = float(r - 40) * 0.1f + float(k) * 0.01f;
+    const float convert[8] = {};
+    // UBYTE4 indices of 3 for every vertex, read as unsigned integers.
+    const uint8_t indices[12] = {3, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0};
+    const tevra::ShaderDeclaration vertexInputs[] = {{1, 0, 0, 0, tevra::ShaderComponentFloat},
+                                                     {1, 0, 1, 2, tevra::ShaderComponentUInt}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        tevra::ShaderConvertOptions vertexOptions;
+        if (test.vertexIndices) vertexOptions.vertexInputs = vertexInputs;
+        Converted c;
+        c.vertex = Convert(test.vs, vertexOptions);
+        EXPECT_TRUE(c.vertex.indirectAddressing);
+        tevra::ShaderConvertOptions pixelOptions;
+        pixelOptions.previousStage = &c.vertex.outputs;
+        c.pixel = Convert("ps_2_0\ndcl v0\nmov oC0, v0\n", pixelOptions);
+        const float(&e)[4] = test.expected;
+        ExpectPixel(Draw(c, constants, convert, test.vertexIndices ? indices : nullptr), e[0], e[1], e[2], e[3]);
+    }
 }
 
 }  // namespace

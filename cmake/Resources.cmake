@@ -1,0 +1,90 @@
+# Resources of the library's own module: compiled shaders, shader sources and the overlay font. Every room registers
+# what it brings; at the end of the configuration one resource script is written and compiled into an object that
+# every program linking `SystemResources` carries (the library, and the tests that read the resources in place).
+
+set(quorvel_windows_tool ${CMAKE_CURRENT_LIST_DIR}/run-windows-tool.sh)
+
+function(quorvel_resource id type file)
+    cmake_parse_arguments(arg "" "" "TARGETS" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY quorvel_resource_lines "${id} ${type} \"${file}\"")
+    set_property(GLOBAL APPEND PROPERTY quorvel_resource_files "${file}")
+    set_property(GLOBAL APPEND PROPERTY quorvel_resource_targets ${arg_TARGETS})
+    get_property(deferred GLOBAL PROPERTY quorvel_resources_deferred)
+    if(NOT deferred)
+        set_property(GLOBAL PROPERTY quorvel_resources_deferred TRUE)
+        cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quorvel_write_resources)
+    endif()
+endfunction()
+
+# One shader kind from one HLSL file, all its permutations compiled in the build by the system's compiler under
+# Wine (entry points VSMain, PSMain and CSMain):
+#   quorvel_shader_kind(File.hlsl [MACROS NAME:bits ...] [VS id ...] [PS id ...] [CS id ...] [SOURCE id])
+# The ids of a stage are its resources in permutation order, 0 where a permutation has no shader; the macros are
+# packed from the lowest bit up. SOURCE embeds the HLSL text itself, for a kind compiled at run time.
+function(quorvel_shader_kind file)
+    cmake_parse_arguments(arg "" "SOURCE" "MACROS;VS;PS;CS" ${ARGN})
+    set(input ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    if(arg_SOURCE)
+        quorvel_resource(${arg_SOURCE} RCDATA ${input})
+    endif()
+    get_filename_component(name ${file} NAME_WE)
+    set(outputs "")
+    set(manifest "")
+    foreach(stage VS PS CS)
+        if(stage STREQUAL "VS")
+            set(profile vs_4_0)
+        elseif(stage STREQUAL "PS")
+            set(profile ps_4_0)
+        else()
+            set(profile cs_5_0)
+        endif()
+        set(permutation 0)
+        foreach(id IN LISTS arg_${stage})
+            if(NOT id EQUAL 0)
+                set(defines "")
+                set(shift 0)
+                foreach(macro IN LISTS arg_MACROS)
+                    string(REPLACE ":" ";" parts ${macro})
+                    list(GET parts 0 macro_name)
+                    list(GET parts 1 macro_bits)
+                    math(EXPR value "(${permutation} >> ${shift}) & ((1 << ${macro_bits}) - 1)")
+                    string(APPEND defines " ${macro_name}=${value}")
+                    math(EXPR shift "${shift} + ${macro_bits}")
+                endforeach()
+                set(output ${CMAKE_CURRENT_BINARY_DIR}/bytecode/${id}.cso)
+                string(APPEND manifest "${output}\t${input}\t${profile}\t${stage}Main\t${defines}\n")
+                list(APPEND outputs ${output})
+                quorvel_resource(${id} RCDATA ${output} TARGETS shaders-${name})
+            endif()
+            math(EXPR permutation "${permutation} + 1")
+        endforeach()
+    endforeach()
+    if(outputs)
+        set(list_file ${CMAKE_CURRENT_BINARY_DIR}/bytecode/${name}.txt)
+        file(GENERATE OUTPUT ${list_file} CONTENT "${manifest}")
+        add_custom_command(OUTPUT ${outputs}
+            COMMAND bash ${quorvel_windows_tool} ${CMAKE_BINARY_DIR} $<TARGET_FILE:CompileShaders> ${list_file}
+            DEPENDS CompileShaders ${input} ${list_file} ${quorvel_windows_tool}
+            COMMENT "Compiling the shaders of ${file}" VERBATIM)
+        add_custom_target(shaders-${name} DEPENDS ${outputs})
+    endif()
+endfunction()
+
+function(quorvel_write_resources)
+    get_property(lines GLOBAL PROPERTY quorvel_resource_lines)
+    get_property(files GLOBAL PROPERTY quorvel_resource_files)
+    get_property(targets GLOBAL PROPERTY quorvel_resource_targets)
+    list(REMOVE_DUPLICATES targets)
+    list(JOIN lines "\n" script)
+    set(rc ${CMAKE_BINARY_DIR}/resources/SystemResources.rc)
+    set(object ${CMAKE_BINARY_DIR}/resources/SystemResources.o)
+    file(GENERATE OUTPUT ${rc} CONTENT "${script}\n")
+    add_custom_command(OUTPUT ${object}
+        COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${object}
+        DEPENDS ${rc} ${files} ${targets}
+        COMMENT "Compiling the library's resources" VERBATIM)
+    add_custom_target(SystemResourceObject DEPENDS ${object})
+    add_library(SystemResources INTERFACE)
+    target_link_libraries(SystemResources INTERFACE ${object})
+    add_dependencies(SystemResources SystemResourceObject)
+endfunction()

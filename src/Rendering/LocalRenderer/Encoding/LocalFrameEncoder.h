@@ -1,0 +1,65 @@
+#pragma once
+// Turns every captured frame into a JPEG file on worker threads, so that the render context thread only converts
+// and copies pixels. Each Submit queues one frame and hands on, in frame-number order, every frame that has finished
+// since: a frame is held until each earlier one has been handed on or dropped. A fixed number of frame slots bounds
+// the frames queued or in encoding; Submit and the render loop wait for a free one, so a slow encoder slows the
+// replay and through it the game.
+//
+// The render context thread alone calls Submit and WaitForFrameSlot. The workers share only the state behind
+// `shared`, which outlives them: when they cannot be stopped (the process is ending) it is left allocated.
+
+#include "Networking/VideoPort/EncodedFrame.h"
+#include "Rendering/LocalRenderer/Encoding/FramePixels.h"
+
+#include <dxgiformat.h>
+
+#include <cstdint>
+
+namespace tevra {
+
+struct FrameSize {
+    uint32_t width;
+    uint32_t height;
+};
+
+// Where finished frames go, on the thread that calls Submit, outside the encoder's lock.
+class LocalFrameSink {
+public:
+    virtual void SubmitFrame(const EncodedFrame& frame, double milliseconds) = 0;
+
+protected:
+    ~LocalFrameSink() = default;
+};
+
+// The layout that a staging texture of this format is converted from; Unsupported for formats the stream cannot
+// carry.
+FramePixelLayout PixelLayoutOf(DXGI_FORMAT format);
+
+class LocalFrameEncoder {
+public:
+    // Reads Cloud.Local.MaxEncodingFrames (at least 1).
+    LocalFrameEncoder();
+    // Stops the workers first.
+    ~LocalFrameEncoder();
+    LocalFrameEncoder(const LocalFrameEncoder&) = delete;
+    LocalFrameEncoder& operator=(const LocalFrameEncoder&) = delete;
+
+    // A mapped staging texture: rowPitch bytes a row. The first call starts Cloud.Local.EncoderThreads workers (at
+    // least 1). A format that cannot be converted drops the frame, with one error logged.
+    void Submit(LocalFrameSink& sink, const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
+    // Waits until a frame slot is free, without taking it.
+    void WaitForFrameSlot();
+    // Ends the workers; later frames are not encoded. Also done by the destructor.
+    void Stop();
+
+    struct Shared;
+
+private:
+    void StartWorkers();
+    void HandOverFinished(LocalFrameSink& sink);
+
+    Shared* shared;
+    bool formatErrorLogged = false;
+};
+
+}  // namespace tevra

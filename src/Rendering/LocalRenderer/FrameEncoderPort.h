@@ -1,0 +1,27 @@
+#pragma once
+// Where the render context hands each captured frame: the JPEG encoder threads in the system, a store of raw frames
+// in the replay's tests. Finished frames come back, in frame order, through the sink given with each frame.
+
+#include "Rendering/LocalRenderer/Encoding/LocalFrameEncoder.h"
+
+#include <d3d11.h>
+
+#include <memory>
+
+namespace tevra {
+
+class FrameEncoderPort {
+public:
+    // A staging texture mapped for reading, in its own format.
+    virtual void Submit(LocalFrameSink& sink, const D3D11_MAPPED_SUBRESOURCE& mapped, FrameSize size,
+                        DXGI_FORMAT format) = 0;
+    // Returns once a frame slot is free, without taking it.
+    virtual void WaitForFrameSlot() = 0;
+    // Stops whatever works for it before anything it uses goes away.
+    virtual ~FrameEncoderPort() = default;
+};
+
+// The JPEG encoder threads.
+std::unique_ptr<FrameEncoderPort> CreateJpegFrameEncoder();
+
+}  // namespace tevra

@@ -1,0 +1,27 @@
+#include "Rendering/LocalRenderer/FrameEncoderPort.h"
+
+namespace tevra {
+
+namespace {
+
+class JpegFrameEncoder final : public FrameEncoderPort {
+public:
+    void Submit(LocalFrameSink& sink, const D3D11_MAPPED_SUBRESOURCE& mapped, FrameSize size,
+                DXGI_FORMAT format) override
+    {
+        encoder.Submit(sink, mapped.pData, mapped.RowPitch, size, format);
+    }
+    void WaitForFrameSlot() override { encoder.WaitForFrameSlot(); }
+
+private:
+    LocalFrameEncoder encoder;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameEncoderPort> CreateJpegFrameEncoder()
+{
+    return std::make_unique<JpegFrameEncoder>();
+}
+
+}  // namespace tevra

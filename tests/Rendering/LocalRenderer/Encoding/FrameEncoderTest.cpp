@@ -1,0 +1,284 @@
+// The frame encoder: staging-texture formats converted and encoded as baseline 4:2:0 JFIF that decodes back to the
+// same colours, frames handed on in order by several workers, and frames that cannot be encoded dropped without
+// holding up the next ones.
+
+#include "Common/Utility/Json.h"
+#include "Rendering/LocalRenderer/Encoding/JpegEncode.h"
+#include "Rendering/LocalRenderer/Encoding/LocalFrameEncoder.h"
+#include "Utility/PropertyStore.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+using tevra::FrameSize;
+using tevra::LocalFrameEncoder;
+
+struct Decoded {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    int lumaH = 0, lumaV = 0, chromaH = 0, chromaV = 0;
+    bool progressive = true;
+    bool jfif = false;
+    std::vector<uint8_t> rgb;
+};
+
+struct DecodeTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+Decoded Decode(const std::vector<uint8_t>& file)
+{
+    Decoded out;
+    jpeg_decompress_struct info{};
+    DecodeTrap trap{};
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<DecodeTrap*>(common->err)->back, 1);
+    };
+    if (setjmp(trap.back)) {
+        jpeg_destroy_decompress(&info);
+        return Decoded{};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    out.width = info.image_width;
+    out.height = info.image_height;
+    out.components = info.num_components;
+    out.lumaH = info.comp_info[0].h_samp_factor;
+    out.lumaV = info.comp_info[0].v_samp_factor;
+    out.chromaH = info.comp_info[1].h_samp_factor;
+    out.chromaV = info.comp_info[1].v_samp_factor;
+    out.progressive = info.progressive_mode;
+    out.jfif = info.saw_JFIF_marker;
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * out.width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    out.ok = true;
+    return out;
+}
+
+struct Frame {
+    uint32_t width, height;
+    std::vector<uint8_t> bytes;
+};
+
+class CollectingSink : public tevra::LocalFrameSink {
+public:
+    void SubmitFrame(const tevra::EncodedFrame& frame, double milliseconds) override
+    {
+        EXPECT_EQ(frame.codec, tevra::EncodedFrame::Jpeg);
+        EXPECT_GE(milliseconds, 0.0);
+        frames.push_back({frame.width, frame.height, std::vector<uint8_t>(frame.bytes, frame.bytes + frame.byteCount)});
+    }
+    std::vector<Frame> frames;
+};
+
+// Hands on what has finished, without queuing anything, until count frames have arrived.
+bool Collect(LocalFrameEncoder& encoder, CollectingSink& sink, size_t count)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sink.frames.size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        encoder.Submit(sink, nullptr, 0, {64, 64}, DXGI_FORMAT_UNKNOWN);
+        Sleep(1);
+    }
+    return true;
+}
+
+void UseProperties(const char* json)
+{
+    std::unique_ptr<tevra::json::Value> root;
+    ASSERT_NE(tevra::json::Parse(json, root, 0), nullptr);
+    tevra::ReplacePropertyRoot(std::move(root));
+}
+
+// Four quadrants: red, green, blue, white (top left, top right, bottom left, bottom right).
+constexpr uint8_t Quadrants[4][3] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
+
+// One pixel of the quadrant colour in the source layout.
+void StorePixel(DXGI_FORMAT format, const uint8_t rgb[3], uint8_t* out)
+{
+    auto scale = [&](int c, uint32_t maximum) { return (uint32_t(rgb[c]) * maximum + 127) / 255; };
+    switch (format) {
+    case DXGI_FORMAT_R8G8B8A8_UNORM:
+        out[0] = rgb[0], out[1] = rgb[1], out[2] = rgb[2], out[3] = 255;
+        break;
+    case DXGI_FORMAT_B8G8R8A8_UNORM:
+        out[0] = rgb[2], out[1] = rgb[1], out[2] = rgb[0], out[3] = 255;
+        break;
+    case DXGI_FORMAT_R10G10B10A2_UNORM: {
+        uint32_t value = scale(0, 1023) | (scale(1, 1023) << 10) | (scale(2, 1023) << 20) | (3u << 30);
+        std::memcpy(out, &value, 4);
+        break;
+    }
+    case DXGI_FORMAT_B5G6R5_UNORM: {
+        auto value = uint16_t((scale(0, 31) << 11) | (scale(1, 63) << 5) | scale(2, 31));
+        std::memcpy(out, &value, 2);
+        break;
+    }
+    case DXGI_FORMAT_R16G16B16A16_FLOAT: {
+        // Linear light; halves built from floats by hand (normal numbers only).
+        for (int c = 0; c < 4; ++c) {
+            float srgb = c < 3 ? rgb[c] / 255.0f : 1.0f;
+            float linear = srgb <= 0.04045f ? srgb / 12.92f : std::pow((srgb + 0.055f) / 1.055f, 2.4f);
+            if (c == 3) linear = 1.0f;
+            uint32_t bits;
+            std::memcpy(&bits, &linear, 4);
+            int exponent = int((bits >> 23) & 0xFF) - 127 + 15;
+            uint16_t half = exponent <= 0 ? 0 : uint16_t((exponent << 10) | ((bits >> 13) & 0x3FF));
+            std::memcpy(out + 2 * c, &half, 2);
+        }
+        break;
+    }
+    default:
+        FAIL() << "no pixel writer for format " << int(format);
+    }
+}
+
+std::vector<uint8_t> QuadrantImage(DXGI_FORMAT format, uint32_t width, uint32_t height, size_t bytesPerPixel,
+                                   size_t pitch)
+{
+    std::vector<uint8_t> image(pitch * height, 0xEE);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            int quadrant = (y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0);
+            StorePixel(format, Quadrants[quadrant], image.data() + y * pitch + x * bytesPerPixel);
+        }
+    }
+    return image;
+}
+
+class FrameEncoderTest : public testing::Test {
+protected:
+    void TearDown() override { tevra::ReplacePropertyRoot(std::make_unique<tevra::json::Complex>()); }
+};
+
+TEST_F(FrameEncoderTest, FormatsConvertToBaselineJfifThatDecodesToTheSameColours)
+{
+    UseProperties("{}");
+    struct Case {
+        DXGI_FORMAT format;
+        size_t bytesPerPixel;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM, 4},     {DXGI_FORMAT_B8G8R8A8_UNORM, 4}, {DXGI_FORMAT_R10G10B10A2_UNORM, 4},
+        {DXGI_FORMAT_R16G16B16A16_FLOAT, 8}, {DXGI_FORMAT_B5G6R5_UNORM, 2},
+    };
+    constexpr uint32_t width = 96, height = 64;
+    LocalFrameEncoder encoder;
+    CollectingSink sink;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        // Rows padded past the pixels, as a driver's mapping may be; the padding must not show.
+        size_t pitch = width * c.bytesPerPixel + 128;
+        std::vector<uint8_t> image = QuadrantImage(c.format, width, height, c.bytesPerPixel, pitch);
+        size_t before = sink.frames.size();
+        encoder.Submit(sink, image.data(), uint32_t(pitch), {width, height}, c.format);
+        ASSERT_TRUE(Collect(encoder, sink, before + 1));
+        const Frame& frame = sink.frames.back();
+        EXPECT_EQ(frame.width, width);
+        EXPECT_EQ(frame.height, height);
+        Decoded decoded = Decode(frame.bytes);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_TRUE(decoded.jfif);
+        EXPECT_FALSE(decoded.progressive);
+        EXPECT_EQ(decoded.components, 3);
+        EXPECT_EQ(decoded.width, width);
+        EXPECT_EQ(decoded.height, height);
+        EXPECT_EQ(std::vector<int>({decoded.lumaH, decoded.lumaV, decoded.chromaH, decoded.chromaV}),
+                  std::vector<int>({2, 2, 1, 1}));
+        // The first marker after the start of image is APP0, and the frame is baseline (SOF0).
+        ASSERT_GE(frame.bytes.size(), 4u);
+        EXPECT_EQ(frame.bytes[2], 0xFF);
+        EXPECT_EQ(frame.bytes[3], 0xE0);
+        bool baseline = false;
+        for (size_t i = 0; i + 1 < frame.bytes.size(); ++i)
+            baseline |= frame.bytes[i] == 0xFF && frame.bytes[i + 1] == 0xC0;
+        EXPECT_TRUE(baseline);
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            uint32_t x = (quadrant & 1) ? width * 3 / 4 : width / 4;
+            uint32_t y = (quadrant & 2) ? height * 3 / 4 : height / 4;
+            const uint8_t* pixel = decoded.rgb.data() + (size_t(y) * width + x) * 3;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel[channel], Quadrants[quadrant][channel], 14)
+                    << "quadrant " << quadrant << " channel " << channel;
+        }
+    }
+}
+
+TEST_F(FrameEncoderTest, FourWorkersHandFramesOnInFrameOrder)
+{
+    UseProperties(R"({"Cloud": {"Local": {"EncoderThreads": 4, "MaxEncodingFrames": 8}}})");
+    LocalFrameEncoder encoder;
+    CollectingSink sink;
+    std::mt19937 random(7);
+    std::vector<uint32_t> widths;
+    constexpr int frames = 80;
+    for (int i = 0; i < frames; ++i) {
+        // Noise takes far longer to encode than a flat frame, so workers finish out of order.
+        uint32_t width = 64 + uint32_t(i % 9) * 16, height = 64;
+        std::vector<uint8_t> image(size_t(width) * height * 4, 0x80);
+        if (i % 3 == 0) {
+            height = 256;
+            image.resize(size_t(width) * height * 4);
+            for (uint8_t& byte : image) byte = uint8_t(random());
+        }
+        widths.push_back(width);
+        encoder.Submit(sink, image.data(), width * 4, {width, height}, DXGI_FORMAT_R8G8B8A8_UNORM);
+    }
+    ASSERT_TRUE(Collect(encoder, sink, frames));
+    std::vector<uint32_t> received;
+    for (const Frame& frame : sink.frames) received.push_back(frame.width);
+    EXPECT_EQ(received, widths);
+}
+
+TEST_F(FrameEncoderTest, FramesThatCannotBeEncodedAreDroppedWithoutHoldingTheNext)
+{
+    // Counts below 1 are taken as 1.
+    UseProperties(R"({"Cloud": {"Local": {"EncoderThreads": 0, "MaxEncodingFrames": 0}}})");
+    LocalFrameEncoder encoder;
+    CollectingSink sink;
+    // A tiny noisy frame whose file would be larger than its raw pixels, and a format the stream cannot carry.
+    std::mt19937 random(3);
+    std::vector<uint8_t> noise(8 * 8 * 4);
+    for (uint8_t& byte : noise) byte = uint8_t(random());
+    encoder.Submit(sink, noise.data(), 8 * 4, {8, 8}, DXGI_FORMAT_R8G8B8A8_UNORM);
+    std::vector<uint8_t> flat(64 * 64 * 8, 0x40);
+    encoder.Submit(sink, flat.data(), 64 * 8, {64, 64}, DXGI_FORMAT_R32G32_FLOAT);
+    encoder.Submit(sink, flat.data(), 64 * 4, {64, 64}, DXGI_FORMAT_R8G8B8A8_UNORM);
+    ASSERT_TRUE(Collect(encoder, sink, 1));
+    EXPECT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0].width, 64u);
+
+    // The codec itself reports a buffer that is too small instead of writing past it.
+    std::vector<uint8_t> out(4096, 0xCC);
+    EXPECT_EQ(tevra::EncodeJpeg(flat.data(), 64, 64, 64 * 4, out.data(), 100), 0u);
+    EXPECT_EQ(out[100], 0xCC);
+    EXPECT_GT(tevra::EncodeJpeg(flat.data(), 64, 64, 64 * 4, out.data(), out.size()), 0u);
+    EXPECT_EQ(tevra::EncodeJpeg(flat.data(), 64, 64, 63 * 4, out.data(), out.size()), 0u);
+}
+
+}  // namespace

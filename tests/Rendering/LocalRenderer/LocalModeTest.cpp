@@ -1,0 +1,151 @@
+// A game in local mode: its Direct3D 11 calls go through Quorvel's proxies and the in-process session to the local
+// renderer in the same process. What it reads back must match the system's own device, and a player on the video
+// port receives its frames as JPEG.
+
+#include "Peers/VideoPlayer.h"
+#include "Support/ChildProcess.h"
+#include "Support/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <thread>
+
+#include <jpeglib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+tests::ChildOptions LocalGame(const std::string& properties)
+{
+    tests::ChildOptions options;
+    options.program = tests::BinDir() / "LocalGame.exe";
+    options.workingDirectory = tests::ScratchDir();
+    options.properties = properties;
+    options.timeout = std::chrono::seconds(90);
+    return options;
+}
+
+TEST(LocalModeTest, AGameReadsBackWhatTheSystemDeviceDrawsAlsoThroughCommandLists)
+{
+    // A port of its own, so that other tests' video ports do not collide with it.
+    tests::ChildResult result =
+        tests::RunChild(LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61731}}})"));
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.reports, 0);
+    EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("LocalGame: command list: 0 of"), std::string::npos) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("LocalGame: pixels equal"), std::string::npos) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("LocalGame: round trip equal"), std::string::npos) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("with 4096 samples"), std::string::npos) << result.debugOutput;
+}
+
+struct Image {
+    uint32_t width = 0, height = 0;
+    int lumaH = 0, lumaV = 0;  // 2 x 2 against chroma 1 x 1: 4:2:0
+    std::vector<uint8_t> rgb;
+};
+
+struct DecodeTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+bool Decode(const std::vector<uint8_t>& file, Image& out)
+{
+    jpeg_decompress_struct info{};
+    DecodeTrap trap{};
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<DecodeTrap*>(common->err)->back, 1);
+    };
+    if (setjmp(trap.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    out.width = info.output_width;
+    out.height = info.output_height;
+    out.lumaH = info.comp_info[0].h_samp_factor;
+    out.lumaV = info.comp_info[0].v_samp_factor;
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * out.width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// The message, or an empty one (and a failure) when none came.
+peers::VideoMessage Expect(std::optional<peers::VideoMessage> message)
+{
+    if (message) return std::move(*message);
+    ADD_FAILURE() << "no message";
+    return {};
+}
+
+TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
+{
+    const std::string token(64, 'q');
+    constexpr uint16_t port = 61733;
+    tests::ChildOptions options = LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61733},
+        "Session": {"Token": ")" + token + R"(", "TokenTimeoutSec": 0}}})");
+    options.arguments = {L"stream"};
+    std::filesystem::path stop = options.workingDirectory / "stop";
+    tests::ChildResult result;
+    std::thread game([&] { result = tests::RunChild(options); });
+
+    peers::VideoPlayer player;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; !player.Connected();) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        if (!player.Connect(port)) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(player.Connected());
+    EXPECT_EQ(Expect(player.Receive()).type, peers::VideoFlowState);
+    ASSERT_TRUE(player.SendToken(token));
+    EXPECT_EQ(Expect(player.ReceiveType(peers::VideoRendererInfo)).payload.size(), 8u);
+    peers::VideoMessage frame = Expect(player.ReceiveType(peers::VideoFrame, 30s));
+    Image image;
+    ASSERT_TRUE(Decode(frame.payload, image));
+    EXPECT_EQ(image.width, 256u);
+    EXPECT_EQ(image.height, 256u);
+    EXPECT_EQ(image.lumaH, 2);
+    EXPECT_EQ(image.lumaV, 2);
+    // The game's BGRA back buffer reaches the player in its own colours.
+    const uint8_t* centre = &image.rgb[(128 * 256 + 128) * 3];
+    EXPECT_NEAR(centre[0], 255, 8);
+    EXPECT_NEAR(centre[1], 128, 8);
+    EXPECT_NEAR(centre[2], 0, 8);
+
+    player.Close();
+    std::FILE* file = _wfopen(stop.c_str(), L"wb");
+    if (file) std::fclose(file);
+    game.join();
+    EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+    EXPECT_EQ(result.reports, 0);
+}
+
+// A login that the renderer refuses ends the replay; the game, which keeps presenting, is woken from its credit
+// wait and ends itself instead of hanging.
+TEST(LocalModeTest, AUserIdOfTwoCharactersEndsTheGameWithinSeconds)
+{
+    tests::ChildOptions options =
+        LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61735}, "Session": {"UserId": "ab"}}})");
+    options.arguments = {L"stream"};
+    options.timeout = std::chrono::seconds(30);
+    tests::ChildResult result = tests::RunChild(options);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << result.debugOutput;
+    EXPECT_LT(result.elapsed, std::chrono::seconds(20));
+    EXPECT_EQ(result.reports, 0);
+}
+
+}  // namespace
