@@ -68,6 +68,47 @@ run_tests() {
     return $status
 }
 
+# The native fuzzing programs of tests/Fuzz, built with clang into build/fuzz: the checked-in inputs are replayed first,
+# then each fuzzer runs for the given seconds (up to QUORVEL_JOBS of them at once), its corpus in build/fuzz/corpus and
+# what it finds in build/fuzz/findings. Any finding fails the step.
+fuzz() {
+    local seconds=${1:-300}
+    [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || die "usage: ./dev fuzz [SECONDS] [FUZZER...]"
+    shift $(($# > 0 ? 1 : 0))
+    local out=$build/fuzz
+    mkdir -p "$out"
+    if [ ! -f "$out/build.ninja" ]; then
+        cmake -S tests/Fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            >"$out/configure.log" 2>&1 || { tail -n 40 "$out/configure.log"; die "configuring the fuzzers failed"; }
+    fi
+    cmake --build "$out" -- -j "$jobs"
+    (cd "$out" && ctest --output-on-failure -j "$jobs") || die "a checked-in input fails again"
+    local fuzzers=("$@")
+    if [ ${#fuzzers[@]} -eq 0 ]; then
+        local program
+        for program in tests/Fuzz/*Fuzz.cpp; do fuzzers+=("$(basename "$program" .cpp)"); done
+    fi
+    local name failed=() running=0
+    rm -f "$out/failed"
+    for name in "${fuzzers[@]}"; do
+        [ -x "$out/$name" ] || die "no fuzzer '$name'"
+        mkdir -p "$out/corpus/$name" "$out/findings/$name"
+        if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+        say "$name for $seconds s"
+        ("$out/$name" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+            -artifact_prefix="$out/findings/$name/" "$out/corpus/$name" >"$out/$name.log" 2>&1 ||
+            echo "$name" >>"$out/failed") &
+        running=$((running + 1))
+    done
+    wait
+    if [ -f "$out/failed" ]; then
+        mapfile -t failed <"$out/failed"
+        for name in "${failed[@]}"; do grep -E '^(==|SUMMARY)' "$out/$name.log" | head -n 5 >&2; done
+        die "findings by ${failed[*]}; see build/fuzz/findings and the logs build/fuzz/<fuzzer>.log"
+    fi
+    say "no findings"
+}
+
 # The project's C++ sources (git is not in the root, so they are found by walking the source folders).
 sources() {
     local dirs=() d
@@ -154,6 +195,7 @@ case "$1" in
             { grep -E 'warning:|error:' "$build/tidy.log" | head -n 60; die "clang-tidy found problems; see build/tidy.log"; }
         ;;
     format) sources | xargs -r clang-format -i ;;
+    fuzz) shift; fuzz "$@" ;;
     run)
         shift
         [ $# -gt 0 ] || die "usage: ./dev run COMMAND..."
