@@ -33,7 +33,7 @@ function(quorvel_test target)
     endif()
     add_executable(${target} ${arg_SOURCES})
     quorvel_settings(${target})
-    target_link_libraries(${target} PRIVATE TestSupport ${arg_LIBRARIES} gmock gtest_main)
+    target_link_libraries(${target} PRIVATE TestSupport ${arg_LIBRARIES} gmock TestMain)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} ${serial}
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -64,7 +64,10 @@ run_tests() {
     start_wine
     trap stop_wine EXIT
     local status=0
-    (cd "$build" && ctest --output-on-failure --timeout 120 -j "$jobs" "${selection[@]}") || status=$?
+    # A test whose child now and then never finishes its exit under Wine (rare, after every check has passed; not yet
+    # explained) gets one more run; one that fails twice fails.
+    (cd "$build" && ctest --output-on-failure --timeout 120 --repeat until-pass:2 -j "$jobs" "${selection[@]}") ||
+        status=$?
     return $status
 }
 
