@@ -1,0 +1,111 @@
+// A stand-in game that streams in local mode and then leaves in the way that its first argument names, once the
+// file "leave" appears in its current folder:
+//   return       main returns with the device, its context and the swap chain still held;
+//   exit-thread  another thread calls ExitProcess while the main thread goes on presenting;
+//   free         the game releases its objects, frees the library and returns;
+//   stay         the game only presents, until something outside ends it (or a minute has passed).
+// The second argument is the path of Quorvel.dll, so that the game itself may live in a scratch folder.
+
+#include <windows.h>
+
+#include <d3d11.h>
+#include <wrl/client.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr UINT Size = 128;
+
+struct Graphics {
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> context;
+    ComPtr<IDXGISwapChain> swapChain;
+    ComPtr<ID3D11RenderTargetView> target;
+};
+
+[[noreturn]] void Fail(int code, const char* what)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), "LeavingGame: %s\n", what);
+    OutputDebugStringA(line);
+    ExitProcess(code);
+}
+
+bool LeaveAsked()
+{
+    return GetFileAttributesW(L"leave") != INVALID_FILE_ATTRIBUTES;
+}
+
+Graphics CreateGraphics(HMODULE quorvel, HWND window)
+{
+    auto create = reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
+        reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")));
+    if (!create) Fail(1, "Quorvel has no device export");
+    DXGI_SWAP_CHAIN_DESC desc = {};
+    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_B8G8R8A8_UNORM};
+    desc.SampleDesc = {1, 0};
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 1;
+    desc.OutputWindow = window;
+    desc.Windowed = TRUE;
+    Graphics g;
+    if (FAILED(create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &g.swapChain,
+                      &g.device, nullptr, &g.context))) {
+        Fail(2, "creating the device");
+    }
+    ComPtr<ID3D11Texture2D> backBuffer;
+    g.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
+    if (!backBuffer || FAILED(g.device->CreateRenderTargetView(backBuffer.Get(), nullptr, &g.target))) {
+        Fail(3, "creating the target view");
+    }
+    return g;
+}
+
+// One frame of a colour that changes, so that each frame is new to the encoder.
+void Present(Graphics& g, unsigned frame)
+{
+    const float colour[4] = {float(frame % 64) / 64.0f, 0.5f, 0.25f, 1.0f};
+    g.context->ClearRenderTargetView(g.target.Get(), colour);
+    g.swapChain->Present(0, 0);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) Fail(1, "usage: LeavingGame way Quorvel.dll");
+    const std::wstring way = argv[1];
+    HWND window = CreateWindowW(L"STATIC", L"LeavingGame", WS_OVERLAPPEDWINDOW, 0, 0, Size, Size, nullptr, nullptr,
+                                nullptr, nullptr);
+    HMODULE quorvel = LoadLibraryExW(argv[2], nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!window || !quorvel) Fail(1, "loading Quorvel");
+    auto g = std::make_unique<Graphics>(CreateGraphics(quorvel, window));
+
+    if (way == L"exit-thread") {
+        std::thread([] {
+            while (!LeaveAsked()) Sleep(5);
+            ExitProcess(0);
+        }).detach();
+    }
+    const bool watch = way == L"return" || way == L"free";
+    for (DWORD start = GetTickCount(), frame = 0; GetTickCount() - start < 60000; ++frame) {
+        if (watch && LeaveAsked()) break;
+        Present(*g, frame);
+    }
+    if (!watch) return 4;  // nothing ended the game in a minute
+    if (way == L"free") {
+        g.reset();
+        if (!FreeLibrary(quorvel)) Fail(5, "freeing Quorvel");
+        return 0;
+    }
+    // The objects are left to the process's end, as many games leave them.
+    (void)g.release();
+    return 0;
+}
