@@ -1,8 +1,9 @@
-// The endurance run: starts SoakGame in local mode with a fresh 64-character session token, plays it on the video
-// port as the bound player, and meanwhile lets strangers connect to the video and game ports, send garbage, and stall
-// (connect and never read). It samples the game's memory and handle count and, after a warm-up, requires them to
-// stay flat within a small allowance, and requires every frame to arrive, in order, by the number drawn into it.
-// Wine's private-bytes figure means nothing, so memory is the pagefile usage (committed private memory).
+// The endurance run: starts SoakGame in local mode with a fresh 64-character session token, plays it as the bound
+// player (the video port's frames, the game port held), and meanwhile lets strangers connect to the video and game
+// ports, send garbage, and stall (connect and never read). It samples the game's memory and handle count and, after a
+// warm-up, requires them to stay flat within a small allowance, and requires every frame to arrive, in order, by the
+// number drawn into it. Wine's private-bytes figure means nothing, so memory is the pagefile usage (committed private
+// memory).
 //
 //   SoakDriver --minutes M --game PATH --folder FOLDER [--video-port 60000] [--game-port 60010]
 
@@ -76,7 +77,8 @@ bool ReadNumber(const std::vector<uint8_t>& file, uint32_t& number)
     trap.manager.error_exit = [](j_common_ptr common) {
         std::longjmp(reinterpret_cast<ErrorTrap*>(common->err)->jump, 1);
     };
-    std::vector<uint8_t> rows;
+    // Sized before the jump point, so that nothing it holds changes between the jump and its return.
+    std::vector<uint8_t> rows(size_t(256) * 64);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -91,7 +93,6 @@ bool ReadNumber(const std::vector<uint8_t>& file, uint32_t& number)
         jpeg_destroy_decompress(&info);
         return false;
     }
-    rows.resize(size_t(width) * 64);
     while (info.output_scanline < 64) {
         JSAMPROW row = rows.data() + size_t(info.output_scanline) * width;
         jpeg_read_scanlines(&info, &row, 1);
@@ -361,6 +362,12 @@ int wmain(int argc, wchar_t** argv)
     if (frames == 0) faults.emplace_back("the player received no frames");
     if (missing || disordered || unreadable) faults.emplace_back("frames were missing, out of order or unreadable");
 
+    if (FILE* file = _wfopen((options.folder + L"\\samples.tsv").c_str(), L"wb")) {
+        fprintf(file, "seconds\tpagefile\tworking set\thandles\n");
+        for (const Sample& s : samples)
+            fprintf(file, "%.0f\t%zu\t%zu\t%lu\n", s.at, size_t(s.pagefile), size_t(s.workingSet), s.handles);
+        fclose(file);
+    }
     const Sample* base = nullptr;
     for (const Sample& s : samples) {
         if (s.at >= std::chrono::duration<double>(warm - start).count()) {
@@ -381,6 +388,8 @@ int wmain(int argc, wchar_t** argv)
         printf("memory:      pagefile usage %.1f MiB after the warm-up (%.0f s), at most %.1f MiB later; working set "
                "%.1f, at most %.1f MiB\n",
                MiB(base->pagefile), base->at, MiB(pagefile), MiB(base->workingSet), MiB(workingSet));
+        printf("             pagefile usage at the end %.1f MiB; every sample is in samples.tsv\n",
+               MiB(samples.back().pagefile));
         if (handles == 0)
             printf("handles:     not counted by this system\n");
         else
