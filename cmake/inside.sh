@@ -172,6 +172,19 @@ run_demo() {
     fi
 }
 
+# SoakGame in local mode for MINUTES (default 10), played by SoakDriver while strangers attack its ports; the driver
+# checks that the game's memory and handles stay flat after a warm-up and that every frame arrives in order.
+run_soak() {
+    local minutes=${1:-10}
+    [[ "$minutes" =~ ^[1-9][0-9]*$ ]] || die "usage: ./dev soak [MINUTES]"
+    local folder=$build/soak
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    say "SoakGame on Quorvel in local mode for $minutes minutes, with its player and strangers"
+    wine "$build/bin/SoakDriver.exe" --minutes "$minutes" --game "$(winepath -w "$build/bin/SoakGame.exe")" \
+        --folder "$(winepath -w "$folder")" </dev/null || die "the soak failed; see above"
+}
+
 case "$1" in
     build) build ;;
     demo)
@@ -179,6 +192,12 @@ case "$1" in
         start_wine
         trap stop_wine EXIT
         run_demo "${2:-}"
+        ;;
+    soak)
+        build
+        start_wine
+        trap stop_wine EXIT
+        run_soak "${2:-}"
         ;;
     test) build; run_tests "${2:-}" ;;
     bench)

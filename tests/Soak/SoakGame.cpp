@@ -1,0 +1,125 @@
+// The game of the endurance run: every frame it creates a texture holding the frame's number, a view of it, a
+// vertex buffer and an event query, copies the texture to the back buffer, presents and lets them all go. The number
+// is drawn as 32 cells of 16 x 32 pixels along the top (bit 0 first, white for 1), so that a player can read it back
+// from the JPEG. It runs until the file "stop" appears in the current folder.
+
+#include <windows.h>
+
+#include <d3d11.h>
+#include <wrl/client.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr UINT Size = 256, CellWidth = 16, CellHeight = 32, CellsPerRow = Size / CellWidth;
+
+void Print(const char* format, ...)
+{
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    OutputDebugStringA(line);
+}
+
+[[noreturn]] void Fail(const char* what, HRESULT result)
+{
+    Print("SoakGame: %s failed (0x%08lx)\n", what, static_cast<unsigned long>(result));
+    ExitProcess(1);
+}
+
+void Check(HRESULT result, const char* what)
+{
+    if (FAILED(result)) Fail(what, result);
+}
+
+// BGRA texels: the number's cells on a grey ground.
+void DrawNumber(std::vector<uint8_t>& texels, uint32_t number)
+{
+    for (UINT y = 0; y < Size; ++y) {
+        for (UINT x = 0; x < Size; ++x) {
+            uint8_t value = 128;
+            if (y < 2 * CellHeight) {
+                const UINT bit = (y / CellHeight) * CellsPerRow + x / CellWidth;
+                value = (number >> bit) & 1 ? 255 : 0;
+            }
+            uint8_t* texel = &texels[(size_t(y) * Size + x) * 4];
+            texel[0] = texel[1] = texel[2] = value;
+            texel[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+int wmain()
+{
+    HWND window = CreateWindowW(L"STATIC", L"SoakGame", WS_OVERLAPPEDWINDOW, 0, 0, Size, Size, nullptr, nullptr,
+                                nullptr, nullptr);
+    HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
+    auto create = quorvel ? reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
+                                reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")))
+                          : nullptr;
+    if (!window || !create) Fail("loading Quorvel", E_FAIL);
+
+    DXGI_SWAP_CHAIN_DESC desc = {};
+    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_B8G8R8A8_UNORM};
+    desc.SampleDesc = {1, 0};
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 1;
+    desc.OutputWindow = window;
+    desc.Windowed = TRUE;
+    ComPtr<IDXGISwapChain> swapChain;
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> context;
+    Check(create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &swapChain,
+                 &device, nullptr, &context),
+          "creating the device");
+    ComPtr<ID3D11Texture2D> backBuffer;
+    Check(swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer)), "taking the back buffer");
+
+    std::vector<uint8_t> texels(size_t(Size) * Size * 4);
+    std::vector<float> vertices(1024, 0.5f);
+    for (uint32_t frame = 0; GetFileAttributesW(L"stop") == INVALID_FILE_ATTRIBUTES; ++frame) {
+        DrawNumber(texels, frame);
+        const D3D11_TEXTURE2D_DESC textureDesc = {
+            Size, Size, 1, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE,
+            0,    0};
+        const D3D11_SUBRESOURCE_DATA textureData = {texels.data(), Size * 4, 0};
+        ComPtr<ID3D11Texture2D> texture;
+        Check(device->CreateTexture2D(&textureDesc, &textureData, &texture), "creating the texture");
+        ComPtr<ID3D11ShaderResourceView> view;
+        Check(device->CreateShaderResourceView(texture.Get(), nullptr, &view), "creating the view");
+        const D3D11_BUFFER_DESC bufferDesc = {
+            UINT(vertices.size() * sizeof(float)), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+        const D3D11_SUBRESOURCE_DATA bufferData = {vertices.data(), 0, 0};
+        ComPtr<ID3D11Buffer> buffer;
+        Check(device->CreateBuffer(&bufferDesc, &bufferData, &buffer), "creating the buffer");
+        const D3D11_QUERY_DESC queryDesc = {D3D11_QUERY_EVENT, 0};
+        ComPtr<ID3D11Query> query;
+        Check(device->CreateQuery(&queryDesc, &query), "creating the query");
+
+        context->PSSetShaderResources(0, 1, view.GetAddressOf());
+        context->CopyResource(backBuffer.Get(), texture.Get());
+        context->End(query.Get());
+        // Now and then the answer is awaited too, as games that pace themselves on event queries do.
+        if (frame % 16 == 0) {
+            BOOL done = FALSE;
+            for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
+                if (context->GetData(query.Get(), &done, sizeof(done), 0) == S_OK) break;
+                Sleep(1);
+            }
+        }
+        ID3D11ShaderResourceView* none = nullptr;
+        context->PSSetShaderResources(0, 1, &none);
+        Check(swapChain->Present(0, 0), "presenting");
+    }
+    return 0;
+}
