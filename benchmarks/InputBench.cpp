@@ -15,6 +15,8 @@
 #include "Peers/ScriptedPlayer.h"
 #include "Utility/PropertyStore.h"
 
+#include "RecordedTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -251,22 +253,10 @@ const Samples& Recorded()
     return samples;
 }
 
-// Every iteration reports the recorded median.
 void Replay(benchmark::State& state, const std::vector<double>& values)
 {
-    if (values.empty()) {
-        state.SkipWithError("not every record arrived");
-        return;
-    }
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    double median = sorted[sorted.size() / 2];
-    for (auto iteration : state) {
-        (void)iteration;
-        state.SetIterationTime(median);
-    }
-    state.counters["samples"] = double(values.size());
-    state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] * 1e6;
+    std::vector<double> sorted = bench::ReportMedian(state, values, "not every record arrived");
+    if (!sorted.empty()) state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] * 1e6;
 }
 
 void InputLatencyOurs(benchmark::State& state)

@@ -4,6 +4,7 @@
 // that of a batch of frames until the last one has left the pipeline, per frame.
 
 #include "Peers/VideoPlayer.h"
+#include "Support/ChildGame.h"
 
 #include <benchmark/benchmark.h>
 #include <windows.h>
@@ -43,31 +44,14 @@ float4 vs(uint id : SV_VertexID) : SV_Position
 float4 ps(float4 position : SV_Position) : SV_Target { return tint * float4(position.xy / float2(1280, 720), 1, 1); }
 )";
 
-struct Scene {
-    ComPtr<ID3D11Device> device;
-    ComPtr<ID3D11DeviceContext> context;
-    ComPtr<IDXGISwapChain> swapChain;
-    ComPtr<ID3D11RenderTargetView> target;
+struct Scene : tests::SwapChainDevice {
     ComPtr<ID3D11VertexShader> vs;
     ComPtr<ID3D11PixelShader> ps;
     ComPtr<ID3D11Buffer> tint;
 
     bool Create(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window)
     {
-        DXGI_SWAP_CHAIN_DESC desc = {};
-        desc.BufferDesc = {Width, Height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM};
-        desc.SampleDesc = {1, 0};
-        desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-        desc.BufferCount = 1;
-        desc.OutputWindow = window;
-        desc.Windowed = TRUE;
-        if (FAILED(create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc,
-                          &swapChain, &device, nullptr, &context))) {
-            return false;
-        }
-        ComPtr<ID3D11Texture2D> backBuffer;
-        swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
-        if (!backBuffer || FAILED(device->CreateRenderTargetView(backBuffer.Get(), nullptr, &target))) return false;
+        if (FAILED(tests::CreateSwapChainDevice(create, window, Width, Height, *this))) return false;
         ComPtr<ID3DBlob> vsCode, psCode;
         if (FAILED(D3DCompile(Source, sizeof(Source) - 1, "bench", nullptr, nullptr, "vs", "vs_4_0", 0, 0, &vsCode,
                               nullptr)) ||
@@ -128,25 +112,9 @@ void RunPlayer()
 Scene* LocalScene()
 {
     static Scene* scene = [] {
-        wchar_t path[MAX_PATH];
-        DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring properties(path, length > 4 ? length - 4 : length);
-        properties += L".CloudProperties.json";
-        // What Quorvel writes beside the game (the shader cache) goes beside this program.
-        std::wstring folder(path, length);
-        folder.resize(folder.find_last_of(L'\\') + 1);
-        SetCurrentDirectoryW(folder.c_str());
-        if (FILE* file = _wfopen(properties.c_str(), L"wb")) {
-            std::fprintf(file,
-                         R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": %u}, "Performance": {"MaxFPS": 0},
-                                  "Profile": {"LogEnabled": false}}})",
-                         unsigned(VideoPort));
-            std::fclose(file);
-        }
-        HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
-        auto create = quorvel ? reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(reinterpret_cast<void*>(
-                                    GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")))
-                              : nullptr;
+        auto create =
+            tests::LoadQuorvelBesideProgram(R"({"Mode": "local", "Local": {"VideoPort": )" + std::to_string(VideoPort) +
+                                            R"(}, "Performance": {"MaxFPS": 0}, "Profile": {"LogEnabled": false}})");
         auto made = std::make_unique<Scene>();
         if (!create || !made->Create(create, MakeWindow())) return static_cast<Scene*>(nullptr);
         std::thread(RunPlayer).detach();
@@ -294,9 +262,8 @@ void LocalFrameReference(benchmark::State& state)
     }
     D3D11_TEXTURE2D_DESC stagingDesc = {
         Width, Height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0};
-    ComPtr<ID3D11Texture2D> staging, backBuffer;
+    ComPtr<ID3D11Texture2D> staging;
     scene->device->CreateTexture2D(&stagingDesc, nullptr, &staging);
-    scene->swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
     JpegThread encoder;
     std::vector<uint8_t> pixels(size_t(Width) * Height * 4);
     uint64_t frame = 0;
@@ -304,7 +271,7 @@ void LocalFrameReference(benchmark::State& state)
         (void)iteration;
         auto start = std::chrono::steady_clock::now();
         for (uint64_t i = 0; i < Batch; ++i) {
-            DrawAndEncode(*scene, staging.Get(), backBuffer.Get(), encoder, pixels, ++frame);
+            DrawAndEncode(*scene, staging.Get(), scene->backBuffer.Get(), encoder, pixels, ++frame);
         }
         encoder.Finish();
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

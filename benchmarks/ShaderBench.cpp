@@ -1,7 +1,7 @@
 // Draws that switch among 100 game shader pairs already made, through the emulation on the system's Direct3D 11
 // against the same loop on the system's Direct3D 9; and the first use of a 50-instruction shader pair found in the
 // cache file against its first use with an empty cache.
-#include "Rendering/D3D9/Direct3D/CloudDirect3D9.h"
+#include "Rendering/D3D9/Draw/SceneDevices.h"
 #include "Rendering/D3D9/ShaderCache/ShaderCache.h"
 #include "Rendering/D3D9/Shaders/ShaderAssembler.h"
 
@@ -17,7 +17,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr UINT Size = 64;
 constexpr int Pairs = 100;
 constexpr int DrawsPerFrame = 1000;
 
@@ -28,34 +27,10 @@ struct Vertex {
 
 class ShaderFrame {
 public:
-    explicit ShaderFrame(bool emulated)
+    explicit ShaderFrame(bool emulated) : device(emulated ? tests::Judge::Emulation : tests::Judge::System)
     {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"ShaderBenchWindow";
-        RegisterClassW(&windowClass);
-        window = CreateWindowW(L"ShaderBenchWindow", L"bench", WS_OVERLAPPEDWINDOW, 0, 0, Size + 16, Size + 40, nullptr,
-                               nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (emulated) {
-            tevra::CloudDirect3D9* made = nullptr;
-            if (SUCCEEDED(tevra::CloudDirect3D9::Create(D3D_SDK_VERSION, false, &made))) direct3d.Attach(made);
-        } else {
-            direct3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
-        }
-        if (!direct3d) return;
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = Size;
-        parameters.BackBufferHeight = Size;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                               &parameters, &device);
         if (!device) return;
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
         // Each pair differs by its constants, so that every one is a shader of its own.
@@ -84,9 +59,6 @@ public:
             vertexShaders[i].Reset();
             pixelShaders[i].Reset();
         }
-        device.Reset();
-        direct3d.Reset();
-        if (window) DestroyWindow(window);
     }
 
     bool Ready() const { return ready; }
@@ -114,10 +86,8 @@ public:
     }
 
 private:
-    HWND window = nullptr;
     bool ready = false;
-    ComPtr<IDirect3D9> direct3d;
-    ComPtr<IDirect3DDevice9> device;
+    tests::SceneDevice device;
     ComPtr<IDirect3DVertexShader9> vertexShaders[Pairs];
     ComPtr<IDirect3DPixelShader9> pixelShaders[Pairs];
 };

@@ -26,18 +26,6 @@ void PrintBytes(const char* what, const std::byte* bytes, size_t length)
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH) tevra::OstwinInitDll(module);
-    if (reason == DLL_PROCESS_DETACH) tevra::ProcessDetach();
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) void ProbeEnterStage2()
-{
-    tevra::EnsureDeferredInit();
-}
-
 // As the cursor hooks do when the game hides its cursor before a player has come.
 extern "C" __declspec(dllexport) void ProbeHideCursor()
 {

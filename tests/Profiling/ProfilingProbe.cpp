@@ -3,24 +3,11 @@
 // whether profiling runs.
 
 #include "Profiling/Profiling.h"
-#include "Quorvel/Startup.h"
 #include "Utility/PropertyStore.h"
 
 #include <windows.h>
 
 #include <cstdio>
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH) tevra::OstwinInitDll(module);
-    if (reason == DLL_PROCESS_DETACH) tevra::ProcessDetach();
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) void ProbeEnterStage2()
-{
-    tevra::EnsureDeferredInit();
-}
 
 extern "C" __declspec(dllexport) void ProbePrintState()
 {

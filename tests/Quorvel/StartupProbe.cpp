@@ -15,18 +15,6 @@
 #include <string>
 #include <thread>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH) tevra::OstwinInitDll(module);
-    if (reason == DLL_PROCESS_DETACH) tevra::ProcessDetach();
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) void ProbeEnterStage2()
-{
-    tevra::EnsureDeferredInit();
-}
-
 // Two threads reach stage 2 at once; neither may go on before it has finished.
 extern "C" __declspec(dllexport) void ProbeEnterStage2Twice()
 {

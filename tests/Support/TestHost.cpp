@@ -24,6 +24,7 @@
 // Arguments that begin with "-" are not steps: they stand for a game's own options, which the library may read from
 // the command line.
 
+#include "Support/ChildGame.h"
 #include "Support/TestHostDirectInput.h"
 
 #include <windows.h>
@@ -62,16 +63,7 @@ std::string Narrow(const std::wstring& text)
     return narrow;
 }
 
-void Print(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 FARPROC ExportOf(HMODULE library, const std::string& name)
 {

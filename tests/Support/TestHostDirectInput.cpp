@@ -2,6 +2,7 @@
 // a test sees what a game sees with and without the library's emulation.
 
 #include "Support/TestHostDirectInput.h"
+#include "Support/ChildGame.h"
 
 #include <windows.h>
 
@@ -19,16 +20,7 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-void Print(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
-void Print(const char* format, ...)
-{
-    char line[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 [[noreturn]] void Fail(const char* text)
 {

@@ -1,6 +1,7 @@
 #include "Networking/ClientSession/LocalRendererProbe.h"
 
 #include "Networking/Session/SessionConnection.h"
+#include "Support/ChildGame.h"
 #include "Utility/PropertyStore.h"
 
 #include <windows.h>
@@ -21,15 +22,7 @@ namespace {
 
 using tevra::SessionConnection;
 
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t offset)
 {

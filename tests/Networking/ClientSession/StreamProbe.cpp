@@ -10,6 +10,7 @@
 #include "Networking/Session/SessionConnection.h"
 #include "Quorvel/Startup.h"
 #include "Rendering/CommandBuffer/CommandFid.h"
+#include "Support/ChildGame.h"
 #include "Utility/PropertyStore.h"
 
 #include <windows.h>
@@ -26,15 +27,7 @@ using namespace tevra;
 
 std::atomic<int> Replies{0};
 
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 void CountReply(uint32_t replyKey, Handle handle, const void* payload, uint32_t payloadSize, uint32_t dataSize,
                 uint32_t, uint32_t, uint32_t)

@@ -6,6 +6,7 @@
 //   D3D11Game SCENARIO EVENT
 
 #include "Common/Utility/MurmurHash3.h"
+#include "Support/ChildGame.h"
 
 #include <windows.h>
 
@@ -27,6 +28,8 @@
 
 namespace {
 
+using tests::PrintLine;
+
 using Microsoft::WRL::ComPtr;
 
 using CreateDeviceAndSwapChain = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
@@ -38,18 +41,6 @@ using CreateDevice = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, U
 using CreateFactory = HRESULT(WINAPI*)(REFIID, void**);
 
 HMODULE Library = nullptr;
-
-void Print(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
-void Print(const char* format, ...)
-{
-    char line[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line) - 1, format, arguments);
-    va_end(arguments);
-    std::strcat(line, "\n");
-    OutputDebugStringA(line);
-}
 
 unsigned Hr(HRESULT hr)
 {
@@ -113,7 +104,7 @@ Device MakeDevice(UINT width = 640, UINT height = 480, HWND* window = nullptr)
     HRESULT hr = Export<CreateDeviceAndSwapChain>("CloudD3D11CreateDeviceAndSwapChain")(
         nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &made.swapChain,
         &made.device, &level, &made.context);
-    Print("create: %08x level=%x", Hr(hr), level);
+    PrintLine("create: %08x level=%x", Hr(hr), level);
     return made;
 }
 
@@ -155,26 +146,26 @@ void FirstFrame()
     DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(secondWindow, 0, 0, 2);
     ComPtr<IDXGISwapChain> second;
     HRESULT hr = factory->CreateSwapChain(made.device.Get(), &desc, &second);
-    Print("size boxes: game window %d, second window %d", HasSizeBoxes(gameWindow), HasSizeBoxes(secondWindow));
-    Print("factory swap chain: %08x %ux%u", Hr(hr), desc.BufferDesc.Width, desc.BufferDesc.Height);
+    PrintLine("size boxes: game window %d, second window %d", HasSizeBoxes(gameWindow), HasSizeBoxes(secondWindow));
+    PrintLine("factory swap chain: %08x %ux%u", Hr(hr), desc.BufferDesc.Width, desc.BufferDesc.Height);
     ComPtr<ID3D11Texture2D> back;
     second->GetBuffer(1, IID_PPV_ARGS(&back));
     D3D11_TEXTURE2D_DESC backDesc{};
     if (back) back->GetDesc(&backDesc);
-    Print("factory back buffer: %ux%u bind=%x", backDesc.Width, backDesc.Height, backDesc.BindFlags);
+    PrintLine("factory back buffer: %ux%u bind=%x", backDesc.Width, backDesc.Height, backDesc.BindFlags);
     HRESULT bad = second->GetBuffer(2, IID_PPV_ARGS(&back));
-    Print("bad buffer: %08x null=%d", Hr(bad), back == nullptr);
+    PrintLine("bad buffer: %08x null=%d", Hr(bad), back == nullptr);
     ComPtr<IDXGISurface> surface;
     second->GetBuffer(0, IID_PPV_ARGS(&surface));
     DXGI_SURFACE_DESC surfaceDesc{};
     if (surface) surface->GetDesc(&surfaceDesc);
-    Print("back buffer surface: %ux%u format=%d", surfaceDesc.Width, surfaceDesc.Height, surfaceDesc.Format);
+    PrintLine("back buffer surface: %ux%u format=%d", surfaceDesc.Width, surfaceDesc.Height, surfaceDesc.Format);
     second->Present(1, 0);
     // Same count and format, the window's size, new handles; the old buffers' handles follow at the next Present.
     HRESULT resized = second->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
     second->GetDesc(&desc);
-    Print("resized: %08x %ux%u buffers=%u format=%d", Hr(resized), desc.BufferDesc.Width, desc.BufferDesc.Height,
-          desc.BufferCount, desc.BufferDesc.Format);
+    PrintLine("resized: %08x %ux%u buffers=%u format=%d", Hr(resized), desc.BufferDesc.Width, desc.BufferDesc.Height,
+              desc.BufferCount, desc.BufferDesc.Format);
     // Six back buffers, of which the renderer learns four.
     DXGI_SWAP_CHAIN_DESC sixDesc = SwapChainDesc(MakeWindow(320, 200), 320, 200, 6);
     ComPtr<IDXGISwapChain> six;
@@ -190,7 +181,7 @@ void Creations()
     if (!device) return;
     std::vector<ComPtr<IUnknown>> keep;
     auto hold = [&](auto*& object, HRESULT hr, const char* name) {
-        Print("%s: %08x", name, Hr(hr));
+        PrintLine("%s: %08x", name, Hr(hr));
         keep.emplace_back();
         keep.back().Attach(object);
         object = nullptr;
@@ -277,7 +268,7 @@ void Creations()
     ID3D11ClassLinkage* linkage = nullptr;
     hold(linkage, device->CreateClassLinkage(&linkage), "linkage");
     // Asked without an output, a creation only says that it would succeed.
-    Print("probe: %08x", Hr(device->CreateBuffer(&bufferDesc, nullptr, nullptr)));
+    PrintLine("probe: %08x", Hr(device->CreateBuffer(&bufferDesc, nullptr, nullptr)));
     made.swapChain->Present(0, 0);
 }
 
@@ -290,7 +281,7 @@ void Query(const char* name, Object* object, REFIID id)
     bool self = found == static_cast<void*>(object);
     ULONG left = 0;
     if (SUCCEEDED(hr) && found) left = static_cast<IUnknown*>(found)->Release();
-    Print("qi %s: %08x self=%d null=%d left=%lu", name, Hr(hr), self, found == nullptr, left);
+    PrintLine("qi %s: %08x self=%d null=%d left=%lu", name, Hr(hr), self, found == nullptr, left);
 }
 
 // What the game is answered without the renderer: interfaces, descriptions completed from resources, capabilities.
@@ -305,7 +296,7 @@ void Answers()
     ComPtr<IDXGIDevice1> dxgi1;
     device->QueryInterface(IID_PPV_ARGS(&dxgi));
     device->QueryInterface(IID_PPV_ARGS(&dxgi1));
-    Print("dxgi device: same=%d", dxgi && dxgi.Get() == static_cast<IDXGIDevice*>(dxgi1.Get()));
+    PrintLine("dxgi device: same=%d", dxgi && dxgi.Get() == static_cast<IDXGIDevice*>(dxgi1.Get()));
 
     D3D11_BUFFER_DESC structured{
         4096, D3D11_USAGE_DEFAULT, D3D11_BIND_UNORDERED_ACCESS, 0, D3D11_RESOURCE_MISC_BUFFER_STRUCTURED, 16};
@@ -318,7 +309,7 @@ void Answers()
     device->CreateUnorderedAccessView(buffer.Get(), nullptr, &uav);
     D3D11_UNORDERED_ACCESS_VIEW_DESC uavDesc{};
     uav->GetDesc(&uavDesc);
-    Print("uav of buffer: dimension=%d elements=%u", uavDesc.ViewDimension, uavDesc.Buffer.NumElements);
+    PrintLine("uav of buffer: dimension=%d elements=%u", uavDesc.ViewDimension, uavDesc.Buffer.NumElements);
 
     D3D11_TEXTURE2D_DESC arrayDesc = Texture2D(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM, 10, 6);
     ComPtr<ID3D11Texture2D> array;
@@ -327,12 +318,12 @@ void Answers()
     device->CreateShaderResourceView(array.Get(), nullptr, &srv);
     D3D11_SHADER_RESOURCE_VIEW_DESC srvDesc{};
     srv->GetDesc(&srvDesc);
-    Print("srv of array: dimension=%d mips=%u,%u slices=%u,%u format=%d", srvDesc.ViewDimension,
-          srvDesc.Texture2DArray.MostDetailedMip, srvDesc.Texture2DArray.MipLevels,
-          srvDesc.Texture2DArray.FirstArraySlice, srvDesc.Texture2DArray.ArraySize, srvDesc.Format);
+    PrintLine("srv of array: dimension=%d mips=%u,%u slices=%u,%u format=%d", srvDesc.ViewDimension,
+              srvDesc.Texture2DArray.MostDetailedMip, srvDesc.Texture2DArray.MipLevels,
+              srvDesc.Texture2DArray.FirstArraySlice, srvDesc.Texture2DArray.ArraySize, srvDesc.Format);
     ComPtr<ID3D11Resource> resource;
     srv->GetResource(&resource);
-    Print("srv resource: same=%d refs=%lu", resource.Get() == array.Get(), (array->AddRef(), array->Release()));
+    PrintLine("srv resource: same=%d refs=%lu", resource.Get() == array.Get(), (array->AddRef(), array->Release()));
 
     D3D11_TEXTURE2D_DESC chainDesc = Texture2D(16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
     ComPtr<ID3D11Texture2D> chain;
@@ -344,15 +335,16 @@ void Answers()
     ComPtr<ID3D11ShaderResourceView> chainView;
     device->CreateShaderResourceView(chain.Get(), &allMips, &chainView);
     chainView->GetDesc(&allMips);
-    Print("chain: mips=%u view mips=%u format=%d", chainDesc.MipLevels, allMips.Texture2D.MipLevels, allMips.Format);
+    PrintLine("chain: mips=%u view mips=%u format=%d", chainDesc.MipLevels, allMips.Texture2D.MipLevels,
+              allMips.Format);
     Query("texture IDXGISurface", chain.Get(), __uuidof(IDXGISurface));
     ComPtr<IDXGISurface> first, second;
     chain->QueryInterface(IID_PPV_ARGS(&first));
     chain->QueryInterface(IID_PPV_ARGS(&second));
     DXGI_SURFACE_DESC surface{};
     first->GetDesc(&surface);
-    Print("surfaces: differ=%d %ux%u format=%d", first.Get() != second.Get(), surface.Width, surface.Height,
-          surface.Format);
+    PrintLine("surfaces: differ=%d %ux%u format=%d", first.Get() != second.Get(), surface.Width, surface.Height,
+              surface.Format);
 
     D3D11_TEXTURE3D_DESC volumeDesc{
         8, 8, 32, 0, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
@@ -363,29 +355,29 @@ void Answers()
     device->CreateRenderTargetView(volume.Get(), nullptr, &rtv);
     D3D11_RENDER_TARGET_VIEW_DESC rtvDesc{};
     rtv->GetDesc(&rtvDesc);
-    Print("rtv of volume: dimension=%d wslices=%u,%u mips=%u", rtvDesc.ViewDimension, rtvDesc.Texture3D.FirstWSlice,
-          rtvDesc.Texture3D.WSize, volumeDesc.MipLevels);
+    PrintLine("rtv of volume: dimension=%d wslices=%u,%u mips=%u", rtvDesc.ViewDimension, rtvDesc.Texture3D.FirstWSlice,
+              rtvDesc.Texture3D.WSize, volumeDesc.MipLevels);
     Query("rtv own", rtv.Get(), __uuidof(ID3D11RenderTargetView));
 
     D3D11_RESOURCE_DIMENSION types[3] = {};
     buffer->GetType(&types[0]);
     chain->GetType(&types[1]);
     volume->GetType(&types[2]);
-    Print("types: %d %d %d", types[0], types[1], types[2]);
+    PrintLine("types: %d %d %d", types[0], types[1], types[2]);
 
     UINT levels = 99;
     HRESULT at32 = device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 32, &levels);
     UINT levels4 = 0;
     device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &levels4);
     HRESULT at33 = device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 33, &levels);
-    Print("quality: %08x %u, 4 samples %u, 33 samples %08x", Hr(at32), levels, levels4, Hr(at33));
+    PrintLine("quality: %08x %u, 4 samples %u, 33 samples %08x", Hr(at32), levels, levels4, Hr(at33));
     UINT support = 1;
     HRESULT past = device->CheckFormatSupport(static_cast<DXGI_FORMAT>(150), &support);
-    Print("format past the table: %08x %x", Hr(past), support);
+    PrintLine("format past the table: %08x %x", Hr(past), support);
     UINT threading[2] = {7, 7};
     device->CheckFeatureSupport(D3D11_FEATURE_THREADING, threading, 4);
-    Print("threading in 4 bytes: %u %u", threading[0], threading[1]);
-    Print("feature level: %x", device->GetFeatureLevel());
+    PrintLine("threading in 4 bytes: %u %u", threading[0], threading[1]);
+    PrintLine("feature level: %x", device->GetFeatureLevel());
 
     // What could never travel in one command is refused before the game's memory is read.
     uint8_t little[16] = {};
@@ -401,19 +393,20 @@ void Answers()
     D3D11_BUFFER_DESC hugeBuffer{1u << 28, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
     ComPtr<ID3D11Buffer> refusedBuffer;
     HRESULT bufferData = device->CreateBuffer(&hugeBuffer, &tooLittle, &refusedBuffer);
-    Print("too large: %08x %08x %08x null=%d", Hr(withData), Hr(shadow), Hr(bufferData), !refused && !refusedBuffer);
+    PrintLine("too large: %08x %08x %08x null=%d", Hr(withData), Hr(shadow), Hr(bufferData),
+              !refused && !refusedBuffer);
     ComPtr<ID3D11DeviceContext> context;
     device->GetImmediateContext(&context);
-    Print("immediate: same=%d", context.Get() == made.context.Get());
+    PrintLine("immediate: same=%d", context.Get() == made.context.Get());
 
     DXGI_SWAP_CHAIN_DESC chainDescription{};
     made.swapChain->GetDesc(&chainDescription);
     BOOL fullscreen = TRUE;
     IDXGIOutput* target = reinterpret_cast<IDXGIOutput*>(1);
     made.swapChain->GetFullscreenState(&fullscreen, &target);
-    Print("swap chain: %ux%u fullscreen=%d target=%p set=%08x", chainDescription.BufferDesc.Width,
-          chainDescription.BufferDesc.Height, fullscreen, static_cast<void*>(target),
-          Hr(made.swapChain->SetFullscreenState(TRUE, nullptr)));
+    PrintLine("swap chain: %ux%u fullscreen=%d target=%p set=%08x", chainDescription.BufferDesc.Width,
+              chainDescription.BufferDesc.Height, fullscreen, static_cast<void*>(target),
+              Hr(made.swapChain->SetFullscreenState(TRUE, nullptr)));
     made.swapChain->Present(0, 0);
 }
 
@@ -438,7 +431,7 @@ void Lifetime()
     query->AddRef();
     ULONG kept = query->Release();
     ULONG last = query.Detach()->Release();
-    Print("query refs: %lu then %lu", kept, last);
+    PrintLine("query refs: %lu then %lu", kept, last);
     made.swapChain->Present(0, 0);
 
     ID3D11Device* second = nullptr;
@@ -448,29 +441,29 @@ void Lifetime()
     ULONG afterContext = context->Release();
     ID3D11DeviceContext* again = nullptr;
     second->GetImmediateContext(&again);
-    Print("second device: %08x context release=%lu again=%d", Hr(hr), afterContext, again == context);
+    PrintLine("second device: %08x context release=%lu again=%d", Hr(hr), afterContext, again == context);
     again->Release();
     IDXGIDevice* dxgi = nullptr;
     second->QueryInterface(IID_PPV_ARGS(&dxgi));
     ULONG afterDevice = second->Release();
     ID3D11Device* back = nullptr;
     hr = dxgi->QueryInterface(IID_PPV_ARGS(&back));
-    Print("dxgi keeps device: release=%lu qi=%08x same=%d", afterDevice, Hr(hr), back == second);
+    PrintLine("dxgi keeps device: release=%lu qi=%08x same=%d", afterDevice, Hr(hr), back == second);
     back->Release();
-    Print("device gone: %lu", dxgi->Release());
+    PrintLine("device gone: %lu", dxgi->Release());
 
     ID3D11Device* held = made.device.Get();
     made.device.Reset();
     made.context.Reset();
     ComPtr<ID3D11Device> fromSwapChain;
     hr = made.swapChain->GetDevice(IID_PPV_ARGS(&fromSwapChain));
-    Print("swap chain keeps device: %08x same=%d", Hr(hr), fromSwapChain.Get() == held);
+    PrintLine("swap chain keeps device: %08x same=%d", Hr(hr), fromSwapChain.Get() == held);
     made.swapChain->Present(0, 0);
-    Print("probe device: %08x",
-          Hr(Export<CreateDevice>("CloudD3D11CreateDevice")(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
-                                                            0, nullptr, nullptr, nullptr)));
-    Print("warp: %08x", Hr(Export<CreateDevice>("CloudD3D11CreateDevice")(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0,
-                                                                          nullptr, 0, 0, &second, nullptr, nullptr)));
+    PrintLine("probe device: %08x",
+              Hr(Export<CreateDevice>("CloudD3D11CreateDevice")(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr,
+                                                                0, 0, nullptr, nullptr, nullptr)));
+    PrintLine("warp: %08x", Hr(Export<CreateDevice>("CloudD3D11CreateDevice")(
+                                nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, nullptr, 0, 0, &second, nullptr, nullptr)));
 }
 
 // Read-backs of a staging buffer and a staging texture, whose replies the test scripts.
@@ -491,12 +484,12 @@ void ReadBack()
     D3D11_MAPPED_SUBRESOURCE mapped{};
     HRESULT hr = made.context->Map(buffer.Get(), 0, D3D11_MAP_READ, 0, &mapped);
     const auto* bytes = static_cast<const uint8_t*>(mapped.pData);
-    Print("buffer read: %08x %u %u %u %u", Hr(hr), bytes[0], bytes[1], bytes[62], bytes[63]);
+    PrintLine("buffer read: %08x %u %u %u %u", Hr(hr), bytes[0], bytes[1], bytes[62], bytes[63]);
     made.context->Unmap(buffer.Get(), 0);
     hr = made.context->Map(texture.Get(), 0, D3D11_MAP_READ, 0, &mapped);
     bytes = static_cast<const uint8_t*>(mapped.pData);
-    Print("texture read: %08x pitch=%u,%u %u %u", Hr(hr), mapped.RowPitch, mapped.DepthPitch, bytes[0],
-          bytes[3 * 128 + 15]);
+    PrintLine("texture read: %08x pitch=%u,%u %u %u", Hr(hr), mapped.RowPitch, mapped.DepthPitch, bytes[0],
+              bytes[3 * 128 + 15]);
     made.context->Unmap(texture.Get(), 0);
 }
 
@@ -563,7 +556,7 @@ void Threads()
     }
     first.join();
     second.join();
-    Print("threads: done");
+    PrintLine("threads: done");
 }
 
 // Presents until the test has what it needs, and says how long the first 30 frames took.
@@ -578,7 +571,7 @@ void Frames(HANDLE stop)
         made.swapChain->Present(0, 0);
         if (frame == 29) {
             QueryPerformanceCounter(&now);
-            Print("30 frames: %lld ms", (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+            PrintLine("30 frames: %lld ms", (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
         }
     }
 }
@@ -592,7 +585,7 @@ void Storage()
     wchar_t name[64];
     std::swprintf(name, 64, L"CloudSharedStorageSHM_%x", tevra::MurmurHash3_x86_32(program, length, 0));
     HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
-    Print("storage: %d", mapping != nullptr);
+    PrintLine("storage: %d", mapping != nullptr);
     if (mapping) CloseHandle(mapping);
     if (made.swapChain) made.swapChain->Present(0, 0);
 }
@@ -608,44 +601,45 @@ void Reports()
     D3D11_QUERY_DESC predicateDesc{D3D11_QUERY_OCCLUSION_PREDICATE, 0};
     ID3D11Predicate* predicate = reinterpret_cast<ID3D11Predicate*>(1);
     HRESULT hr = device->CreatePredicate(&predicateDesc, &predicate);
-    Print("predicate: %08x null=%d", Hr(hr), predicate == nullptr);
+    PrintLine("predicate: %08x null=%d", Hr(hr), predicate == nullptr);
     D3D11_COUNTER_DESC counterDesc{D3D11_COUNTER_DEVICE_DEPENDENT_0, 0};
     ID3D11Counter* counter = reinterpret_cast<ID3D11Counter*>(1);
     hr = device->CreateCounter(&counterDesc, &counter);
-    Print("counter: %08x null=%d", Hr(hr), counter == nullptr);
+    PrintLine("counter: %08x null=%d", Hr(hr), counter == nullptr);
     HRESULT shared = device->OpenSharedResource(nullptr, __uuidof(ID3D11Texture2D), &object);
-    Print("shared: %08x null=%d", Hr(shared), object == nullptr);
+    PrintLine("shared: %08x null=%d", Hr(shared), object == nullptr);
     UINT flags = device->GetCreationFlags();
     hr = device->SetExceptionMode(0);
-    Print("device flags: %u exception mode: %08x %u", flags, Hr(hr), device->GetExceptionMode());
+    PrintLine("device flags: %u exception mode: %08x %u", flags, Hr(hr), device->GetExceptionMode());
     object = reinterpret_cast<void*>(1);
     hr = device->QueryInterface(__uuidof(IDXGIObject), &object);
-    Print("device other interface: %08x null=%d", Hr(hr), object == nullptr);
+    PrintLine("device other interface: %08x null=%d", Hr(hr), object == nullptr);
 
     D3D11_BUFFER_DESC stagingDesc{16, D3D11_USAGE_STAGING, 0, 0, 0, 0};
     ComPtr<ID3D11Buffer> buffer;
     hr = device->CreateBuffer(&stagingDesc, nullptr, &buffer);
-    Print("staging without access: %08x made=%d", Hr(hr), buffer != nullptr);
+    PrintLine("staging without access: %08x made=%d", Hr(hr), buffer != nullptr);
     ID3D11Device* owner = device;
     buffer->GetDevice(&owner);
     buffer->SetEvictionPriority(DXGI_RESOURCE_PRIORITY_HIGH);
     object = reinterpret_cast<void*>(1);
     HRESULT other = buffer->QueryInterface(__uuidof(ID3D11Texture1D), &object);
     UINT priority = buffer->GetEvictionPriority();
-    Print("buffer: device null=%d priority=%u other=%08x null=%d", owner == nullptr, priority, Hr(other),
-          object == nullptr);
+    PrintLine("buffer: device null=%d priority=%u other=%08x null=%d", owner == nullptr, priority, Hr(other),
+              object == nullptr);
     ComPtr<ID3D11Texture2D> back;
     made.swapChain->GetBuffer(0, IID_PPV_ARGS(&back));
-    Print("texture priority: %u", back->GetEvictionPriority());
+    PrintLine("texture priority: %u", back->GetEvictionPriority());
 
     D3D11_INPUT_ELEMENT_DESC elements[33] = {};
     for (D3D11_INPUT_ELEMENT_DESC& element : elements)
         element = {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
     const uint8_t bytecode[4] = {'D', 'X', 'B', 'C'};
     ComPtr<ID3D11InputLayout> layout;
-    Print("33 elements: %08x", Hr(device->CreateInputLayout(elements, 33, bytecode, 4, &layout)));
+    PrintLine("33 elements: %08x", Hr(device->CreateInputLayout(elements, 33, bytecode, 4, &layout)));
     ComPtr<ID3D11DepthStencilView> depthOnBuffer;
-    Print("depth view of a buffer: %08x", Hr(device->CreateDepthStencilView(buffer.Get(), nullptr, &depthOnBuffer)));
+    PrintLine("depth view of a buffer: %08x",
+              Hr(device->CreateDepthStencilView(buffer.Get(), nullptr, &depthOnBuffer)));
 
     D3D11_BLEND_DESC blendDesc{};
     ComPtr<ID3D11BlendState> blend;
@@ -659,8 +653,8 @@ void Reports()
     D3D11_QUERY_DESC gotQuery{D3D11_QUERY_TIMESTAMP, 9};
     query->GetDesc(&gotQuery);
     UINT dataSize = query->GetDataSize();
-    Print("descriptions: blend kept=%d, query kept=%d size=%u", gotBlend.AlphaToCoverageEnable == 7,
-          gotQuery.MiscFlags == 9, dataSize);
+    PrintLine("descriptions: blend kept=%d, query kept=%d size=%u", gotBlend.AlphaToCoverageEnable == 7,
+              gotQuery.MiscFlags == 9, dataSize);
     ComPtr<ID3D11ClassLinkage> linkage;
     device->CreateClassLinkage(&linkage);
     ID3D11ClassInstance* instance = reinterpret_cast<ID3D11ClassInstance*>(1);
@@ -668,7 +662,7 @@ void Reports()
     bool gotNull = instance == nullptr;
     instance = reinterpret_cast<ID3D11ClassInstance*>(1);
     HRESULT created = linkage->CreateClassInstance("name", 0, 0, 0, 0, &instance);
-    Print("class instances: %08x null=%d, %08x null=%d", Hr(got), gotNull, Hr(created), instance == nullptr);
+    PrintLine("class instances: %08x null=%d, %08x null=%d", Hr(got), gotNull, Hr(created), instance == nullptr);
     made.swapChain->Present(0, 0);
 }
 
@@ -691,7 +685,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"reports") Reports();
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     if (scenario == L"frames") Frames(event);
-    Print("done");
+    PrintLine("done");
     WaitForSingleObject(event, 20000);
     return 0;
 }

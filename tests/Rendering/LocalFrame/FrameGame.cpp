@@ -3,6 +3,8 @@
 // device or against the game's own immediate calls. The first argument names the scenario; the game prints what it
 // found and exits with 0 when all agreed, else with the number of the check that failed.
 
+#include "Support/ChildGame.h"
+
 #include <windows.h>
 
 #include <d3d11.h>
@@ -78,15 +80,7 @@ RWTexture2D<float> glowing : register(u0);
 }
 )";
 
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 [[noreturn]] void Fail(int check, const char* what, HRESULT result = S_OK)
 {
@@ -111,30 +105,12 @@ ComPtr<ID3DBlob> Compile(const char* entry, const char* target)
     return code;
 }
 
-struct Graphics {
-    ComPtr<ID3D11Device> device;
-    ComPtr<ID3D11DeviceContext> context;
-    ComPtr<IDXGISwapChain> swapChain;
-    ComPtr<ID3D11Texture2D> backBuffer;
-    ComPtr<ID3D11RenderTargetView> target;
-};
+using Graphics = tests::SwapChainDevice;
 
 Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window)
 {
-    DXGI_SWAP_CHAIN_DESC desc = {};
-    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM};
-    desc.SampleDesc = {1, 0};
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 1;
-    desc.OutputWindow = window;
-    desc.Windowed = TRUE;
     Graphics g;
-    Check(1,
-          create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &g.swapChain,
-                 &g.device, nullptr, &g.context),
-          "creating the device");
-    Check(1, g.swapChain->GetBuffer(0, IID_PPV_ARGS(&g.backBuffer)), "taking the back buffer");
-    Check(1, g.device->CreateRenderTargetView(g.backBuffer.Get(), nullptr, &g.target), "creating the target view");
+    Check(1, tests::CreateSwapChainDevice(create, window, Size, Size, g), "creating the device and its target view");
     return g;
 }
 
@@ -151,13 +127,7 @@ Graphics CreateGraphicsThroughFactory(PFN_D3D11_CREATE_DEVICE createDevice, Crea
           "creating the device");
     ComPtr<IDXGIFactory1> factory;
     Check(1, createFactory(IID_PPV_ARGS(&factory)), "creating the factory");
-    DXGI_SWAP_CHAIN_DESC desc = {};
-    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM};
-    desc.SampleDesc = {1, 0};
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 1;
-    desc.OutputWindow = window;
-    desc.Windowed = TRUE;
+    DXGI_SWAP_CHAIN_DESC desc = tests::SwapChainDescription(window, Size, Size);
     Check(1, factory->CreateSwapChain(g.device.Get(), &desc, &g.swapChain), "creating the swap chain");
     Check(1, g.swapChain->GetBuffer(0, IID_PPV_ARGS(&g.backBuffer)), "taking the back buffer");
     Check(1, g.device->CreateRenderTargetView(g.backBuffer.Get(), nullptr, &g.target), "creating the target view");

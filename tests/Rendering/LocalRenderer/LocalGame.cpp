@@ -4,6 +4,8 @@
 // counts an occlusion query. It prints what it found and exits with 0 when all agreed, else with the number of the
 // check that failed. With the argument "stream" it only keeps presenting.
 
+#include "Support/ChildGame.h"
+
 #include <windows.h>
 
 #include <d3d11.h>
@@ -38,15 +40,7 @@ Vertex vs(float2 position : POSITION, float2 uv : TEXCOORD0)
 float4 ps(Vertex v) : SV_Target { return picture.Sample(pointSampler, v.uv); }
 )";
 
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 [[noreturn]] void Fail(int check, const char* what, HRESULT result = S_OK)
 {
@@ -63,11 +57,7 @@ ComPtr<ID3DBlob> Compile(const char* entry, const char* target)
     return code;
 }
 
-struct Graphics {
-    ComPtr<ID3D11Device> device;
-    ComPtr<ID3D11DeviceContext> context;
-    ComPtr<IDXGISwapChain> swapChain;
-};
+using Graphics = tests::SwapChainDevice;
 
 // The shaders of both scenes and the layout of their vertices: position and texture coordinate.
 void CreatePipeline(Graphics& g, ComPtr<ID3D11VertexShader>& vs, ComPtr<ID3D11PixelShader>& ps,
@@ -127,12 +117,8 @@ std::vector<uint8_t> DrawScene(Graphics& g, bool deferred)
     ComPtr<ID3D11Buffer> vertices;
     if (FAILED(g.device->CreateBuffer(&vertexDesc, nullptr, &vertices))) Fail(2, "creating the vertex buffer");
 
-    ComPtr<ID3D11Texture2D> backBuffer;
-    ComPtr<ID3D11RenderTargetView> target;
-    g.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
-    if (!backBuffer || FAILED(g.device->CreateRenderTargetView(backBuffer.Get(), nullptr, &target))) {
-        Fail(2, "creating the target view");
-    }
+    ComPtr<ID3D11Texture2D> backBuffer = g.backBuffer;
+    ComPtr<ID3D11RenderTargetView> target = g.target;
 
     for (int frame = 0; frame < 3; ++frame) {
         D3D11_MAPPED_SUBRESOURCE mapped;
@@ -250,10 +236,7 @@ void Occlusion(Graphics& g)
     D3D11_SUBRESOURCE_DATA data = {cover, 0, 0};
     ComPtr<ID3D11Buffer> vertices;
     g.device->CreateBuffer(&desc, &data, &vertices);
-    ComPtr<ID3D11Texture2D> backBuffer;
-    ComPtr<ID3D11RenderTargetView> target;
-    g.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
-    g.device->CreateRenderTargetView(backBuffer.Get(), nullptr, &target);
+    ComPtr<ID3D11RenderTargetView> target = g.target;
     D3D11_QUERY_DESC queryDesc = {D3D11_QUERY_OCCLUSION, 0};
     ComPtr<ID3D11Query> query;
     if (FAILED(g.device->CreateQuery(&queryDesc, &query))) Fail(5, "creating the query");
@@ -286,16 +269,8 @@ void Occlusion(Graphics& g)
 Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window,
                         DXGI_FORMAT format = DXGI_FORMAT_R8G8B8A8_UNORM)
 {
-    DXGI_SWAP_CHAIN_DESC desc = {};
-    desc.BufferDesc = {Size, Size, {60, 1}, format};
-    desc.SampleDesc = {1, 0};
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 1;
-    desc.OutputWindow = window;
-    desc.Windowed = TRUE;
     Graphics g;
-    HRESULT result = create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc,
-                            &g.swapChain, &g.device, nullptr, &g.context);
+    HRESULT result = tests::CreateSwapChainDevice(create, window, Size, Size, g, format);
     if (FAILED(result)) Fail(1, "creating the device", result);
     return g;
 }
@@ -305,16 +280,10 @@ Graphics CreateGraphics(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND wind
 int Stream(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create, HWND window)
 {
     Graphics g = CreateGraphics(create, window, DXGI_FORMAT_B8G8R8A8_UNORM);
-    ComPtr<ID3D11Texture2D> backBuffer;
-    ComPtr<ID3D11RenderTargetView> target;
-    g.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
-    if (!backBuffer || FAILED(g.device->CreateRenderTargetView(backBuffer.Get(), nullptr, &target))) {
-        Fail(6, "creating the target view");
-    }
     const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     for (DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
         if (GetFileAttributesW(L"stop") != INVALID_FILE_ATTRIBUTES) return 0;
-        g.context->ClearRenderTargetView(target.Get(), orange);
+        g.context->ClearRenderTargetView(g.target.Get(), orange);
         g.swapChain->Present(0, 0);
     }
     return 7;

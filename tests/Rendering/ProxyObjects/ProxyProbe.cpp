@@ -11,6 +11,7 @@
 #include "Rendering/DXGI/DXGIFactory1Proxy.h"
 #include "Rendering/DXGI/DXGISurfaceProxy.h"
 #include "Rendering/ProxyObjects/CloudComProxy.h"
+#include "Support/ChildGame.h"
 #include "Utility/PropertyStore.h"
 
 #include <windows.h>
@@ -28,15 +29,7 @@ namespace {
 using namespace tevra;
 using Microsoft::WRL::ComPtr;
 
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 // Takes a reply only when its payload is as long as it claims, as a real receiver checks its sizes.
 class ProbeProxyData final : public CloudProxyData {

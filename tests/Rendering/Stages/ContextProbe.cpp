@@ -15,6 +15,7 @@
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture3DProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11ViewProxy.h"
 #include "Rendering/Stages/D3D11DeviceContextProxy.h"
+#include "Support/ChildGame.h"
 #include "Utility/PropertyStore.h"
 
 #include <windows.h>
@@ -32,15 +33,7 @@ namespace {
 using namespace tevra;
 using Microsoft::WRL::ComPtr;
 
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 // Stands in for the device: a context only counts its references on it.
 class ProbeDevice final : public CloudTableProxy<ProbeDevice, CloudProxyType::Device, IUnknown> {

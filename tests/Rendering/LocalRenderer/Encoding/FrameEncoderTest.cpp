@@ -3,6 +3,7 @@
 // holding up the next ones.
 
 #include "Common/Utility/Json.h"
+#include "Peers/JpegPicture.h"
 #include "Rendering/LocalRenderer/Encoding/JpegEncode.h"
 #include "Rendering/LocalRenderer/Encoding/LocalFrameEncoder.h"
 #include "Utility/PropertyStore.h"
@@ -13,71 +14,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
 
 using tevra::LocalFrameEncoder;
-
-struct Decoded {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    int components = 0;
-    int lumaH = 0, lumaV = 0, chromaH = 0, chromaV = 0;
-    bool progressive = true;
-    bool jfif = false;
-    std::vector<uint8_t> rgb;
-};
-
-struct DecodeTrap {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-Decoded Decode(const std::vector<uint8_t>& file)
-{
-    Decoded out;
-    jpeg_decompress_struct info{};
-    DecodeTrap trap{};
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<DecodeTrap*>(common->err)->back, 1);
-    };
-    if (setjmp(trap.back)) {
-        jpeg_destroy_decompress(&info);
-        return Decoded{};
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&info, TRUE);
-    out.width = info.image_width;
-    out.height = info.image_height;
-    out.components = info.num_components;
-    out.lumaH = info.comp_info[0].h_samp_factor;
-    out.lumaV = info.comp_info[0].v_samp_factor;
-    out.chromaH = info.comp_info[1].h_samp_factor;
-    out.chromaV = info.comp_info[1].v_samp_factor;
-    out.progressive = info.progressive_mode;
-    out.jfif = info.saw_JFIF_marker;
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    out.rgb.resize(size_t(out.width) * out.height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * out.width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    out.ok = true;
-    return out;
-}
 
 struct Frame {
     uint32_t width, height;
@@ -200,8 +145,8 @@ TEST_F(FrameEncoderTest, FormatsConvertToBaselineJfifThatDecodesToTheSameColours
         const Frame& frame = sink.frames.back();
         EXPECT_EQ(frame.width, width);
         EXPECT_EQ(frame.height, height);
-        Decoded decoded = Decode(frame.bytes);
-        ASSERT_TRUE(decoded.ok);
+        peers::JpegPicture decoded;
+        ASSERT_TRUE(peers::DecodeJpeg(frame.bytes, decoded));
         EXPECT_TRUE(decoded.jfif);
         EXPECT_FALSE(decoded.progressive);
         EXPECT_EQ(decoded.components, 3);
@@ -220,7 +165,7 @@ TEST_F(FrameEncoderTest, FormatsConvertToBaselineJfifThatDecodesToTheSameColours
         for (int quadrant = 0; quadrant < 4; ++quadrant) {
             uint32_t x = (quadrant & 1) ? width * 3 / 4 : width / 4;
             uint32_t y = (quadrant & 2) ? height * 3 / 4 : height / 4;
-            const uint8_t* pixel = decoded.rgb.data() + (size_t(y) * width + x) * 3;
+            const uint8_t* pixel = decoded.At(x, y);
             for (int channel = 0; channel < 3; ++channel)
                 EXPECT_NEAR(pixel[channel], Quadrants[quadrant][channel], 14)
                     << "quadrant " << quadrant << " channel " << channel;
