@@ -23,7 +23,7 @@ namespace {
 
 [[noreturn]] void Fail(int code, const char* what, HRESULT result)
 {
-    char line[160];
+    char line[192];
     std::snprintf(line, sizeof(line), "tone game: %s failed (0x%08lx)\n", what, static_cast<unsigned long>(result));
     OutputDebugStringA(line);
     ExitProcess(code);
@@ -55,13 +55,18 @@ void Open(IMMDevice* device, Stream& stream)
     // A format other than the mix format is steered to it; the mix format itself is supported.
     WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
     WAVEFORMATEX* closest = nullptr;
-    if (stream.client->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, &pcm, &closest) != S_FALSE || !closest ||
-        closest->nSamplesPerSec != mix->nSamplesPerSec)
-        Fail(5, "steering to the mix format", E_FAIL);
+    HRESULT steered = stream.client->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, &pcm, &closest);
+    if (steered != S_FALSE || !closest || closest->nSamplesPerSec != mix->nSamplesPerSec) {
+        char what[96];
+        std::snprintf(what, sizeof(what), "steering to the mix format (%lu Hz, closest %lu Hz)",
+                      static_cast<unsigned long>(mix->nSamplesPerSec),
+                      static_cast<unsigned long>(closest ? closest->nSamplesPerSec : 0));
+        Fail(5, what, steered);
+    }
     CoTaskMemFree(closest);
     closest = reinterpret_cast<WAVEFORMATEX*>(1);
-    if (stream.client->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, mix, &closest) != S_OK || closest)
-        Fail(5, "the mix format", E_FAIL);
+    HRESULT same = stream.client->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, mix, &closest);
+    if (same != S_OK || closest) Fail(5, "the mix format", same);
 
     Check(stream.client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, 2000000, 0, mix, nullptr), "Initialize");
     stream.channels = mix->nChannels;
