@@ -27,7 +27,8 @@ protected:
     {
     }
 
-    // Wraps a successful result: out receives the wrapper, or nothing and E_OUTOFMEMORY when none can be made.
+    // Wraps a successful result: out receives the wrapper, or null and E_OUTOFMEMORY when none can be made (the
+    // real object is then released).
     template <typename Wrapper, typename Real, typename... Arguments>
     static HRESULT Wrap(HRESULT result, Real* real, Real** out, Arguments&&... arguments)
     {
@@ -38,7 +39,10 @@ protected:
             return result;
         }
         auto wrapper = Wrapper::Create(std::move(owned), std::forward<Arguments>(arguments)...);
-        if (!wrapper) return E_OUTOFMEMORY;
+        if (!wrapper) {
+            *out = nullptr;
+            return E_OUTOFMEMORY;
+        }
         *out = wrapper.Detach();
         return result;
     }
