@@ -115,6 +115,24 @@ TEST(Logging, InfoAndErrorFilesSplitByLevel)
     EXPECT_EQ(err.find("(INFO)"), std::string::npos);
 }
 
+// Levels per logger come from Cloud.Logs and from the member "Logs" of LogFilters.json in the current folder; a logger
+// named under a level and under OFF ends switched off.
+TEST(Logging, LevelsPerLoggerComeFromThePropertyAndTheFilterFile)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    options.properties = R"({"Cloud":{"Logs":{"DEBUG":["Probe.Loud","Probe.Quiet",7],"OFF":["Probe.Quiet"]}}})";
+    tests::WriteText(dir / "LogFilters.json", R"({"Logs":{"TRACE":["Probe.Filtered"]}})");
+    options.arguments = {L"load",           Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2", L"call",
+                         L"ProbeLogAtDebug"};
+    ChildResult result = tests::RunChild(options);
+    ASSERT_EQ(result.exitCode, 0u);
+    EXPECT_NE(result.debugOutput.find("(DEBUG) [Probe.Loud] loud line"), std::string::npos) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("(DEBUG) [Probe.Filtered] filtered line"), std::string::npos);
+    EXPECT_EQ(result.debugOutput.find("quiet"), std::string::npos);
+    EXPECT_EQ(result.debugOutput.find("plain line"), std::string::npos);
+}
+
 TEST(Logging, FilesTakeNonAsciiUserIdsAndMessages)
 {
     std::filesystem::path dir = tests::ScratchDir();
