@@ -41,4 +41,15 @@ TEST(DebugPrint, TheLogFileGetsTheTextUnchanged)
     EXPECT_EQ(tevra::DebugPrint, tevra::DebugPrintToDebugger);
 }
 
+// The path is a property text, so UTF-8, whatever the process's ANSI code page.
+TEST(DebugPrint, TheLogFilePathIsUtf8)
+{
+    std::filesystem::path file = tests::ScratchDir() / std::filesystem::path(u8"J\u00fcrgen \u4e16.txt");
+    std::u8string utf8 = file.u8string();
+    ASSERT_TRUE(tevra::SetDebugLogFile(reinterpret_cast<const char*>(utf8.c_str())));
+    tevra::DebugPrint("here");
+    EXPECT_TRUE(tevra::SetDebugLogFile(nullptr));
+    EXPECT_EQ(tests::ReadText(file), "here");
+}
+
 }  // namespace
