@@ -122,6 +122,7 @@ TEST(Exports, QuorvelOffersExactlyItsCloudFunctions)
         "CloudXInputGetKeystroke",
     };
     std::vector<std::string> names;
+    names.reserve(table.named.size());
     for (const auto& [name, ordinal] : table.named) names.push_back(name);
     std::vector<std::string> wanted(std::begin(expected), std::end(expected));
     std::sort(wanted.begin(), wanted.end());
@@ -145,6 +146,7 @@ TEST(Exports, PadluneOffersTheXInputFunctionsByTheirOrdinals)
     };
     EXPECT_EQ(table.named, expected);
     std::vector<DWORD> ordinals;
+    ordinals.reserve(table.addresses.size());
     for (const auto& [ordinal, address] : table.addresses) ordinals.push_back(ordinal);
     EXPECT_EQ(ordinals, (std::vector<DWORD>{1, 2, 3, 4, 5, 6, 7, 8, 100}));
     EXPECT_EQ(table.addresses[100], table.addresses[2]) << "XInputGetState2 is XInputGetState";
