@@ -1,6 +1,7 @@
 // Start-up and shut-down in real processes: stage 1 through the library's own attach, stage 2 and reports through
 // a probe DLL built from the same objects.
 
+#include "Networking/Session/MessageBoxCloser.h"
 #include "Support/ChildProcess.h"
 #include "Support/Scratch.h"
 
@@ -69,6 +70,32 @@ TEST(Startup, StageTwoRunsOnceWhenTwoThreadsArrive)
     ASSERT_EQ(result.exitCode, 0u);
     EXPECT_EQ(Count(result.debugOutput, "Starting process " + std::to_string(result.processId)), 1u);
     EXPECT_EQ(Count(result.debugOutput, "Terminating process."), 1u);
+}
+
+// The start-up box waits for a debugger to be attached, but only when a properties file was read and asks for it.
+TEST(Startup, TheAttachBoxNeedsAPropertiesFileThatAsksForIt)
+{
+    struct Case {
+        const char* name;
+        const char* properties;
+        int boxes;
+    } cases[] = {
+        {"asked", R"({"Cloud":{"Debug":{"BreakOnStartup":true}}})", 1},
+        {"not asked", R"({"Cloud":{"Debug":{"BreakOnStartup":false}}})", 0},
+        {"no file that parses", R"({"Cloud":{"Debug":{"BreakOnStartup":true}},"Fps":60.0})", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tests::MessageBoxCloser closer(L"Attach", L"TestHost.exe");
+        ChildOptions options = HostIn(tests::ScratchDir());
+        options.properties = c.properties;
+        options.arguments = {L"load", Library(L"Quorvel.dll")};
+        options.timeout = std::chrono::seconds(20);
+        ChildResult result = tests::RunChild(options);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_EQ(closer.closed.load(), c.boxes);
+    }
 }
 
 // The module is pinned: hooks may stay in place after the game frees the library, so its code must stay mapped.
