@@ -5,6 +5,7 @@
 #include "Common/Utility/CloudAssert.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/JsonValue.h"
+#include "Common/Utility/LoggerHolder.h"
 #include "Networking/Launcher/LauncherClient.h"
 #include "Networking/Launcher/PropertyObserver.h"
 #include "Quorvel/Startup.h"
@@ -39,6 +40,18 @@ extern "C" __declspec(dllexport) void ProbeReportUnicode()
 {
     const wchar_t message[] = {L'S', L'p', L'i', L'e', L'l', 0x00FC, L' ', 0x4E16, L' ', 0xD800, L'!', 0};
     CLOUD_ASSERT_NONTERMINATING(L"%s", message);
+}
+
+// One DEBUG line through each of four loggers, whose levels the properties and the filter file may set.
+extern "C" __declspec(dllexport) void ProbeLogAtDebug()
+{
+    static tevra::LoggerHolder loud(L"Probe.Loud"), quiet(L"Probe.Quiet"), filtered(L"Probe.Filtered"),
+        plain(L"Probe.Plain");
+    TEVRA_LOG_DEBUG(loud, L"loud line");
+    TEVRA_LOG_DEBUG(quiet, L"quiet line");
+    TEVRA_LOG_FATAL(quiet, L"quiet fatal line");
+    TEVRA_LOG_DEBUG(filtered, L"filtered line");
+    TEVRA_LOG_DEBUG(plain, L"plain line");
 }
 
 extern "C" __declspec(dllexport) void ProbeReportWithoutMessage()

@@ -1,6 +1,7 @@
 // Start-up and shut-down in real processes: stage 1 through the library's own attach, stage 2 and reports through
 // a probe DLL built from the same objects.
 
+#include "Networking/Session/MessageBoxCloser.h"
 #include "Support/ChildProcess.h"
 #include "Support/Scratch.h"
 
@@ -71,6 +72,32 @@ TEST(Startup, StageTwoRunsOnceWhenTwoThreadsArrive)
     EXPECT_EQ(Count(result.debugOutput, "Terminating process."), 1u);
 }
 
+// The start-up box waits for a debugger to be attached, but only when a properties file was read and asks for it.
+TEST(Startup, TheAttachBoxNeedsAPropertiesFileThatAsksForIt)
+{
+    struct Case {
+        const char* name;
+        const char* properties;
+        int boxes;
+    } cases[] = {
+        {"asked", R"({"Cloud":{"Debug":{"BreakOnStartup":true}}})", 1},
+        {"not asked", R"({"Cloud":{"Debug":{"BreakOnStartup":false}}})", 0},
+        {"no file that parses", R"({"Cloud":{"Debug":{"BreakOnStartup":true}},"Fps":60.0})", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tests::MessageBoxCloser closer(L"Attach", L"TestHost.exe");
+        ChildOptions options = HostIn(tests::ScratchDir());
+        options.properties = c.properties;
+        options.arguments = {L"load", Library(L"Quorvel.dll")};
+        options.timeout = std::chrono::seconds(20);
+        ChildResult result = tests::RunChild(options);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_EQ(closer.closed.load(), c.boxes);
+    }
+}
+
 // The module is pinned: hooks may stay in place after the game frees the library, so its code must stay mapped.
 TEST(Startup, SystemCallsWorkAfterFreeLibraryWithAndWithoutStageTwo)
 {
@@ -113,6 +140,24 @@ TEST(Logging, InfoAndErrorFilesSplitByLevel)
     EXPECT_TRUE(std::regex_search(err, std::regex(R"(\(FATAL\) \[StartupProbe\.cpp:\d+\] Terminate : Probe goes on)")))
         << err;
     EXPECT_EQ(err.find("(INFO)"), std::string::npos);
+}
+
+// Levels per logger come from Cloud.Logs and from the member "Logs" of LogFilters.json in the current folder; a logger
+// named under a level and under OFF ends switched off.
+TEST(Logging, LevelsPerLoggerComeFromThePropertyAndTheFilterFile)
+{
+    std::filesystem::path dir = tests::ScratchDir();
+    ChildOptions options = HostIn(dir);
+    options.properties = R"({"Cloud":{"Logs":{"DEBUG":["Probe.Loud","Probe.Quiet",7],"OFF":["Probe.Quiet"]}}})";
+    tests::WriteText(dir / "LogFilters.json", R"({"Logs":{"TRACE":["Probe.Filtered"]}})");
+    options.arguments = {L"load",           Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2", L"call",
+                         L"ProbeLogAtDebug"};
+    ChildResult result = tests::RunChild(options);
+    ASSERT_EQ(result.exitCode, 0u);
+    EXPECT_NE(result.debugOutput.find("(DEBUG) [Probe.Loud] loud line"), std::string::npos) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("(DEBUG) [Probe.Filtered] filtered line"), std::string::npos);
+    EXPECT_EQ(result.debugOutput.find("quiet"), std::string::npos);
+    EXPECT_EQ(result.debugOutput.find("plain line"), std::string::npos);
 }
 
 TEST(Logging, FilesTakeNonAsciiUserIdsAndMessages)

@@ -1,10 +1,13 @@
 #include "Common/Utility/DebugPrint.h"
 
+#include "Common/Utility/Strings.h"
+
 #include <windows.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace tevra {
 namespace {
@@ -74,7 +77,9 @@ bool SetDebugLogFile(const char* path)
         std::fclose(DebugLogFile);
         DebugLogFile = nullptr;
     }
-    if (path) DebugLogFile = std::fopen(path, "w");
+    // The path comes from the properties, whose texts are UTF-8, not the ANSI code page that fopen would assume.
+    std::wstring widePath;
+    if (path) DebugLogFile = _wfopen(Utf8ToWide(widePath, path).c_str(), L"w");
     DebugPrintSinks[0] = DebugPrintToDebugger;
     DebugPrintSinks[1] = DebugLogFile ? DebugPrintToFile : nullptr;
     DebugPrint = DebugLogFile ? DebugPrintToAll : DebugPrintToDebugger;

@@ -12,7 +12,8 @@ int DebugPrintToDebugger(const char* format, ...);
 int DebugPrintToFile(const char* format, ...);
 int DebugPrintToAll(const char* format, ...);
 
-// Opens path as the debug log file (mode "w"), or closes it for null. True when path is null or the file opened.
+// Opens path (UTF-8) as the debug log file (mode "w"), or closes it for null. True when path is null or the file
+// opened.
 bool SetDebugLogFile(const char* path);
 
 // Names the calling thread for debuggers.
