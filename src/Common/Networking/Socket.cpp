@@ -287,6 +287,8 @@ bool Socket::Flush(bool& failed)
             size_t left = record.length - record.offset;
             sendBuffers.push_back(
                 {ULONG(std::min(left, MaxChunk)), reinterpret_cast<CHAR*>(record.data.get() + record.offset)});
+            // A piece cut at the chunk size ends the gather, so that what follows it cannot go out before its rest.
+            if (left > MaxChunk) break;
             if (!record.groupedWithNext && sendBuffers.size() >= MaxGather) break;
         }
         DWORD sent = 0;
