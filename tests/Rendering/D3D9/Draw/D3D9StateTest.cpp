@@ -224,6 +224,7 @@ TEST_F(EmulatedDeviceTest, TexturesCountTheirLevelsAndCheckTheirBoxes)
     D3DSURFACE_DESC level{};
     EXPECT_EQ(texture->GetLevelDesc(8, &level), D3D_OK);
     EXPECT_EQ(level.Width, 1u);
+    EXPECT_EQ(level.Pool, D3DPOOL_MANAGED);
     EXPECT_EQ(texture->GetLevelDesc(9, &level), D3DERR_INVALIDCALL);
     ComPtr<IDirect3DVolumeTexture9> wrong;
     EXPECT_EQ(
