@@ -474,6 +474,28 @@ const NamedScene Scenes[] = {
          sample(16);
          d->SetTexture(0, nullptr);
      }},
+    // A depth-only pass into a 'NULL' target, then a farther quad into the back buffer that it hides in part.
+    {"DepthOnlyPassIntoANullTarget",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DSurface9> backBuffer;
+         d->GetRenderTarget(0, &backBuffer);
+         ComPtr<IDirect3DSurface9> nothing;
+         d->CreateRenderTarget(tests::SceneWidth, tests::SceneHeight,
+                               static_cast<D3DFORMAT>(MAKEFOURCC('N', 'U', 'L', 'L')), D3DMULTISAMPLE_NONE, 0, FALSE,
+                               &nothing, nullptr);
+         d->SetRenderTarget(0, nothing.Get());
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+         d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         const ScreenVertex nearQuad[] = {{8, 8, 0.2f, 1, 0xFFFF0000},
+                                          {40, 8, 0.2f, 1, 0xFFFF0000},
+                                          {8, 40, 0.2f, 1, 0xFFFF0000},
+                                          {40, 40, 0.2f, 1, 0xFFFF0000}};
+         d->SetFVF(ScreenFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nearQuad, sizeof(ScreenVertex));
+         d->SetRenderTarget(0, backBuffer.Get());
+         Quad(d, 0, 0, 64, 64, 0xFF00C080);
+     }},
     {"AlphaBlendAndAlphaTest",
      [](IDirect3DDevice9* d) {
          Begin(d);
