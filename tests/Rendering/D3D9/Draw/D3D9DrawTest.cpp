@@ -480,9 +480,10 @@ const NamedScene Scenes[] = {
          Begin(d);
          ComPtr<IDirect3DSurface9> backBuffer;
          d->GetRenderTarget(0, &backBuffer);
+         // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): a FourCC format
+         const auto nullFormat = static_cast<D3DFORMAT>(MAKEFOURCC('N', 'U', 'L', 'L'));
          ComPtr<IDirect3DSurface9> nothing;
-         d->CreateRenderTarget(tests::SceneWidth, tests::SceneHeight,
-                               static_cast<D3DFORMAT>(MAKEFOURCC('N', 'U', 'L', 'L')), D3DMULTISAMPLE_NONE, 0, FALSE,
+         d->CreateRenderTarget(tests::SceneWidth, tests::SceneHeight, nullFormat, D3DMULTISAMPLE_NONE, 0, FALSE,
                                &nothing, nullptr);
          d->SetRenderTarget(0, nothing.Get());
          d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
