@@ -124,7 +124,8 @@ HRESULT CloudDirect3DBuffer9<Derived, Interface>::Lock(UINT offset, UINT size, v
     DeviceLockGuard guard(this->D3D9Object::Lock());
     if (!data) return D3DERR_INVALIDCALL;
     *data = nullptr;
-    if ((flags & D3DLOCK_DISCARD) && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+    // D3DLOCK_DISCARD keeps the old bytes. On a buffer that is not dynamic the system ignores it too, and a game that
+    // asks for it there writes through the pointer it gets.
     if (offset > length) return D3DERR_INVALIDCALL;
     // A size of 0 locks up to the end.
     uint32_t end = size == 0 ? length : offset + size;

@@ -34,7 +34,8 @@ HRESULT InputLayout::Bind(const void* signature, uint32_t signatureSize, ID3D11I
     *out = nullptr;
     const D3D11_INPUT_ELEMENT_DESC* inUse = descriptions.data();
     bool instancing = frequencies && (frequencies[0] & D3DSTREAMSOURCE_INDEXEDDATA);
-    if (!instancing && lastLayout && signature == lastSignature && signatureSize == lastSignatureSize) {
+    if (!instancing && lastLayout && signature == lastSignature && signatureSize == lastSignatureBytes.size() &&
+        std::memcmp(signature, lastSignatureBytes.data(), signatureSize) == 0) {
         *out = lastLayout;
         return S_OK;
     }
@@ -54,8 +55,14 @@ HRESULT InputLayout::Bind(const void* signature, uint32_t signatureSize, ID3D11I
     key = Crc32cHashAppend(signature, signatureSize, key);
     auto remember = [&](ID3D11InputLayout* layout) {
         if (instancing) return;
+        lastLayout = nullptr;
+        try {
+            const auto* bytes = static_cast<const uint8_t*>(signature);
+            lastSignatureBytes.assign(bytes, bytes + signatureSize);
+        } catch (...) {
+            return;
+        }
         lastSignature = signature;
-        lastSignatureSize = signatureSize;
         lastLayout = layout;
     };
     if (auto found = layouts.find(key); found != layouts.end()) {

@@ -36,10 +36,10 @@ private:
     std::vector<D3D11_INPUT_ELEMENT_DESC> instanced;  // scratch for instanced draws, sized once
     uint32_t vertexSize = 0;
     std::map<uint64_t, Microsoft::WRL::ComPtr<ID3D11InputLayout>> layouts;
-    // The last layout handed out without instancing, by the signature it was asked for: signatures are the bytecode
-    // of shaders that live as long as the device, so the same pointer is the same signature.
+    // The last layout handed out without instancing, by the signature it was asked for. A game's shader takes its
+    // signature with it when it goes, and a later one may be given the same address, so the bytes are kept too.
     const void* lastSignature = nullptr;
-    uint32_t lastSignatureSize = 0;
+    std::vector<uint8_t> lastSignatureBytes;
     ID3D11InputLayout* lastLayout = nullptr;
 };
 

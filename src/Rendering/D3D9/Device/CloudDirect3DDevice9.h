@@ -260,6 +260,8 @@ public:
     bool BlitSurface(CloudDirect3DSurface9* source, ID3D11RenderTargetView* destination, const float sourceRect[4],
                      const float destinationRect[4]);
 
+    // Makes the next draw bind its texture views again: an internal draw's target may have made Direct3D 11 drop one.
+    void ForgetBoundViews();
     // Uploads the changed shader constants of the stages that run a game shader (at draw time).
     void UploadShaderConstants(bool vertexShaderSet, bool vertexIndirect, bool pixelShaderSet, bool pixelIndirect);
     // Rewrites b3 when a value in it changed (at draw time).

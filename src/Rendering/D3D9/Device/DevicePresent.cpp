@@ -173,6 +173,7 @@ void CloudDirect3DDevice9::PresentBlit(ID3D11ShaderResourceView* source, ID3D11R
         context->PSSetConstantBuffers(0, 1, &buffer);
     }
     context->Draw(3, 0);
+    ForgetBoundViews();
 }
 
 // A multisampled surface cannot be sampled as a plain texture: it is resolved into a single-sample copy first.
@@ -361,6 +362,7 @@ HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const 
     saved.SavePixelConstantBuffers(0, 1);
     context->PSSetConstantBuffers(0, 1, &buffer);
     context->Draw(4, 0);
+    ForgetBoundViews();
     return S_OK;
 }
 

@@ -140,7 +140,7 @@ void BindIndices(CloudDirect3DDevice9& device)
                                        buffer ? buffer->IndexFormat() : DXGI_FORMAT_R16_UINT, 0);
 }
 
-void FlushRenderTargets(CloudDirect3DDevice9& device)
+void FlushRenderTargets(CloudDirect3DDevice9& device, DrawPath& path)
 {
     DeviceStateRecord& state = device.State();
     if (!state.targetsDirty) return;
@@ -150,6 +150,8 @@ void FlushRenderTargets(CloudDirect3DDevice9& device)
     CloudDirect3DSurface9* depth = state.depthStencilSurface.Get();
     device.Context()->OMSetRenderTargets(MaxRenderTargets, targets, depth ? depth->DepthStencilView() : nullptr);
     state.targetsDirty = false;
+    // Direct3D 11 drops a texture view whose resource becomes a target, so the views are bound again.
+    path.viewsBound = false;
 }
 
 // The inputs of the chosen vertex shader, the layout that feeds them, and the default-value slot that this draw
@@ -484,6 +486,11 @@ void WriteDefaultInput(BYTE usage, uint8_t* out)
     std::memcpy(out, values, DeclTypeSize(DefaultInputType(usage)));
 }
 
+void CloudDirect3DDevice9::ForgetBoundViews()
+{
+    if (drawPath) drawPath->viewsBound = false;
+}
+
 HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitives)
 {
     DeviceLockGuard guard(lock);
@@ -493,7 +500,7 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     if (primitives == 0) return D3D_OK;
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
-    FlushRenderTargets(*this);
+    FlushRenderTargets(*this, *path);
     TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
@@ -536,7 +543,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
     if (primitives == 0) return D3D_OK;
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
-    FlushRenderTargets(*this);
+    FlushRenderTargets(*this, *path);
     TakeBackBorrowed(*this, *path);
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
@@ -581,7 +588,7 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
     if (primitives == 0) return D3D_OK;
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
-    FlushRenderTargets(*this);
+    FlushRenderTargets(*this, *path);
     uint64_t vertexCount = VertexCount(type, primitives);
     UINT start = 0;
     ID3D11Buffer* buffer = Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, vertexCount * stride,
@@ -618,7 +625,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
     if (primitives == 0) return D3D_OK;
     DrawPath* path = DrawPathOf(*this);
     if (!path) return E_OUTOFMEMORY;
-    FlushRenderTargets(*this);
+    FlushRenderTargets(*this, *path);
     // The indices reach up to MinVertexIndex + NumVertices - 1.
     uint64_t copied = (uint64_t{minVertexIndex} + vertexCount) * stride;
     UINT start = 0;

@@ -59,6 +59,7 @@ public:
     ID3D11VertexShader* boundVertexShader = nullptr;
     ID3D11PixelShader* boundPixelShader = nullptr;
     D3D11_PRIMITIVE_TOPOLOGY boundTopology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    // Cleared whenever a target is bound, since Direct3D 11 then drops a texture view of the same resource.
     ID3D11ShaderResourceView* boundViews[16]{};
     bool viewsBound = false;
     // By the hash of the merged elements.

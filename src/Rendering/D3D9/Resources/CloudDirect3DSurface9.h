@@ -37,6 +37,8 @@ public:
                               UINT arraySlice);
     // The container that GetContainer answers and that a game reference keeps alive (texture levels, cube faces).
     void SetContainer(D3D9Object* container, IUnknown* containerInterface);
+    // The pool that GetDesc reports (a level's is its texture's).
+    void SetPool(D3DPOOL pool) { description.Pool = pool; }
     SysMemCopy& Copy() { return copy; }
 
     // The copy converted into the texture's layout; null when the format cannot be converted.

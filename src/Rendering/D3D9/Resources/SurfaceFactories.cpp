@@ -28,6 +28,9 @@ DXGI_FORMAT RenderTargetFormat(D3DFORMAT format)
     }
 }
 
+// The format of a target that has a size and no colour, for passes that write depth alone.
+constexpr D3DFORMAT NullTargetFormat = static_cast<D3DFORMAT>(MAKEFOURCC('N', 'U', 'L', 'L'));
+
 // One mapping for the texture and the view of every depth format, which Direct3D 11 accepts for both.
 DXGI_FORMAT DepthFormat(D3DFORMAT format)
 {
@@ -131,6 +134,10 @@ HRESULT CloudDirect3DSurface9::CreateRenderTarget(CloudDirect3DDevice9* device, 
         Create(device, width, height, format, multiSample, quality, usage | D3DUSAGE_RENDERTARGET, &surface);
     if (FAILED(result)) return result;
     surface->lockable = lockable ? 1 : 0;
+    if (format == NullTargetFormat) {
+        *out = surface;
+        return D3D_OK;
+    }
     // Lockable and dynamic targets are plain ones too: a lock never shows what the GPU drew, so no CPU access.
     D3D11_TEXTURE2D_DESC texture = TextureDescription(width, height, RenderTargetFormat(format), surface->SampleCount(),
                                                       D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);

@@ -86,6 +86,7 @@ public:
     ID3D11Resource* CopyResource() override { return texture.Get(); }
     D3D9Object& Object() override { return *this; }
     uint32_t LevelCount() const { return levelCount; }
+    D3DFORMAT Format() const { return volumes[0] ? volumes[0]->Desc().Format : D3DFMT_UNKNOWN; }
 
 private:
     CloudDirect3DVolumeTexture9(CloudDirect3DDevice9* device, uint32_t levels)

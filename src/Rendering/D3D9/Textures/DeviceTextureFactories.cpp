@@ -44,7 +44,7 @@ HRESULT CloudDirect3DDevice9::CreateCubeTexture(UINT edgeLength, UINT levels, DW
 
 namespace {
 
-// The level count and face count of a texture of either surface kind; false for a volume texture.
+// The level count and format of a texture of any kind.
 template <typename Texture>
 bool Shape(Texture* texture, uint32_t& levels, D3DFORMAT& format)
 {
@@ -80,6 +80,10 @@ HRESULT CloudDirect3DDevice9::UpdateTexture(IDirect3DBaseTexture9* source, IDire
         Shape(EmulatedAs<CloudDirect3DCubeTexture9>(source), fromLevels, fromFormat);
         Shape(EmulatedAs<CloudDirect3DCubeTexture9>(destination), toLevels, toFormat);
         faces = 6;
+        break;
+    case D3DRTYPE_VOLUMETEXTURE:
+        Shape(EmulatedAs<CloudDirect3DVolumeTexture9>(source), fromLevels, fromFormat);
+        Shape(EmulatedAs<CloudDirect3DVolumeTexture9>(destination), toLevels, toFormat);
         break;
     default:
         return D3DERR_INVALIDCALL;

@@ -438,6 +438,65 @@ const NamedScene Scenes[] = {
          d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
          d->SetTexture(0, nullptr);
      }},
+    // The texture stays set while it is drawn into again (unsampled) and cleared by ColorFill, then it is sampled:
+    // it must show what was drawn, not a texture that went missing while it was a target.
+    {"TextureSetWhileItIsTheTarget",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DSurface9> backBuffer;
+         d->GetRenderTarget(0, &backBuffer);
+         ComPtr<IDirect3DTexture9> target;
+         d->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr);
+         ComPtr<IDirect3DSurface9> level;
+         target->GetSurfaceLevel(0, &level);
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+         d->SetTexture(0, target.Get());
+         auto sample = [&](float left) {
+             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+             const TexturedVertex v[] = {{left - 0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                         {left + 31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                         {left - 0.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                         {left + 31.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+             d->SetFVF(TexturedFVF);
+             d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+         };
+         d->SetRenderTarget(0, level.Get());
+         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF804020, 1.0f, 0);
+         d->SetRenderTarget(0, backBuffer.Get());
+         sample(0);
+         d->SetRenderTarget(0, level.Get());
+         d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+         Quad(d, 0, 0, 16, 32, 0xFF20C040);
+         d->SetRenderTarget(0, backBuffer.Get());
+         sample(32);
+         const RECT strip{16, 0, 32, 8};
+         d->ColorFill(level.Get(), &strip, 0xFF2040E0);
+         sample(16);
+         d->SetTexture(0, nullptr);
+     }},
+    // A depth-only pass into a 'NULL' target, then a farther quad into the back buffer that it hides in part.
+    {"DepthOnlyPassIntoANullTarget",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         ComPtr<IDirect3DSurface9> backBuffer;
+         d->GetRenderTarget(0, &backBuffer);
+         // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): a FourCC format
+         const auto nullFormat = static_cast<D3DFORMAT>(MAKEFOURCC('N', 'U', 'L', 'L'));
+         ComPtr<IDirect3DSurface9> nothing;
+         d->CreateRenderTarget(tests::SceneWidth, tests::SceneHeight, nullFormat, D3DMULTISAMPLE_NONE, 0, FALSE,
+                               &nothing, nullptr);
+         d->SetRenderTarget(0, nothing.Get());
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+         d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         const ScreenVertex nearQuad[] = {{8, 8, 0.2f, 1, 0xFFFF0000},
+                                          {40, 8, 0.2f, 1, 0xFFFF0000},
+                                          {8, 40, 0.2f, 1, 0xFFFF0000},
+                                          {40, 40, 0.2f, 1, 0xFFFF0000}};
+         d->SetFVF(ScreenFVF);
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nearQuad, sizeof(ScreenVertex));
+         d->SetRenderTarget(0, backBuffer.Get());
+         Quad(d, 0, 0, 64, 64, 0xFF00C080);
+     }},
     {"AlphaBlendAndAlphaTest",
      [](IDirect3DDevice9* d) {
          Begin(d);

@@ -172,8 +172,11 @@ TEST_F(EmulatedDeviceTest, BufferLocksStayInsideTheBuffer)
     void* data = reinterpret_cast<void*>(1);
     EXPECT_EQ(buffer->Lock(4000, 100, &data, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3DERR_INVALIDCALL);
     EXPECT_EQ(buffer->Lock(UINT32_MAX, 2, &data, 0), D3DERR_INVALIDCALL);
+    // D3DLOCK_DISCARD on a buffer that is not dynamic is ignored, as the system's Direct3D 9 does.
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_NE(data, nullptr);
+    buffer->Unlock();
     // An Unlock without a Lock touches nothing.
     EXPECT_EQ(buffer->Unlock(), D3D_OK);
     ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
@@ -224,6 +227,7 @@ TEST_F(EmulatedDeviceTest, TexturesCountTheirLevelsAndCheckTheirBoxes)
     D3DSURFACE_DESC level{};
     EXPECT_EQ(texture->GetLevelDesc(8, &level), D3D_OK);
     EXPECT_EQ(level.Width, 1u);
+    EXPECT_EQ(level.Pool, D3DPOOL_MANAGED);
     EXPECT_EQ(texture->GetLevelDesc(9, &level), D3DERR_INVALIDCALL);
     ComPtr<IDirect3DVolumeTexture9> wrong;
     EXPECT_EQ(

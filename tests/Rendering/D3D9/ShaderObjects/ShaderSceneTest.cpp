@@ -100,7 +100,7 @@ constexpr const char* ShowColorPS = "ps_2_0\n"
 
 constexpr D3DCOLOR ClearColor = 0xFF203040;
 
-enum class Texture { None, Checker, Mips, Cube, Volume };
+enum class Texture { None, Checker, Mips, Cube, Volume, UpdatedVolume };
 
 struct Constants {
     float values[6][4];
@@ -171,9 +171,12 @@ void FillTexture(IDirect3DDevice9* device, Texture kind, int stage)
             texture->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
         }
         device->SetTexture(stage, texture.Get());
-    } else if (kind == Texture::Volume) {
+    } else if (kind == Texture::Volume || kind == Texture::UpdatedVolume) {
+        // The updated one is filled in system memory and copied into the texture that is drawn.
+        bool updated = kind == Texture::UpdatedVolume;
         ComPtr<IDirect3DVolumeTexture9> texture;
-        device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+        device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, updated ? D3DPOOL_SYSTEMMEM : D3DPOOL_MANAGED,
+                                    &texture, nullptr);
         D3DLOCKED_BOX locked{};
         texture->LockBox(0, &locked, nullptr, 0);
         for (int z = 0; z < 4; ++z)
@@ -183,6 +186,12 @@ void FillTexture(IDirect3DDevice9* device, Texture kind, int stage)
                 for (int x = 0; x < 4; ++x) row[x] = 0xFF000000 | (z * 0x400000) | (x * 0x3800) | (y * 0x38);
             }
         texture->UnlockBox(0);
+        if (updated) {
+            ComPtr<IDirect3DVolumeTexture9> drawn;
+            device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &drawn, nullptr);
+            EXPECT_EQ(device->UpdateTexture(texture.Get(), drawn.Get()), D3D_OK);
+            texture = drawn;
+        }
         device->SetTexture(stage, texture.Get());
     }
 }
@@ -226,6 +235,13 @@ void DrawRow(IDirect3DDevice9* device, const ShaderRow& row)
     device->SetPixelShader(nullptr);
     for (DWORD stage = 0; stage < 3; ++stage) device->SetTexture(stage, nullptr);
 }
+
+// Samples a volume along its diagonal slices.
+constexpr const char* VolumePS = "ps_2_0\ndcl t0\ndcl_volume s0\n"
+                                 "mov r1, t0\n"
+                                 "mov r1.z, t0.x\n"
+                                 "texld r0, r1, s0\n"
+                                 "mov oC0, r0\n";
 
 const ShaderRow Rows[] = {
     {"Arithmetic",
@@ -335,16 +351,8 @@ const ShaderRow Rows[] = {
      {},
      {},
      Texture::Cube},
-    {"TexldVolume",
-     PassVS20,
-     "ps_2_0\ndcl t0\ndcl_volume s0\n"
-     "mov r1, t0\n"
-     "mov r1.z, t0.x\n"
-     "texld r0, r1, s0\n"
-     "mov oC0, r0\n",
-     {},
-     {},
-     Texture::Volume},
+    {"TexldVolume", PassVS20, VolumePS, {}, {}, Texture::Volume},
+    {"TexldUpdatedVolume", PassVS20, VolumePS, {}, {}, Texture::UpdatedVolume},
     {"TexldSwizzledSampler", PassVS30, PS30 "texld r0, v2, s0.wzyx\nmov oC0, r0\n", {}, {}, Texture::Checker},
     {"TexldlSwizzledSampler",
      PassVS30,
