@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <jpeglib.h>
@@ -98,7 +99,8 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     constexpr uint16_t port = 61733;
     tests::ChildOptions options = LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61733},
         "Session": {"Token": ")" + token + R"(", "TokenTimeoutSec": 0}}})");
-    options.arguments = {L"stream"};
+    // The renderer information names the GPU that the command line gives.
+    options.arguments = {L"stream", L"-gpu:3"};
     std::filesystem::path stop = options.workingDirectory / "stop";
     tests::ChildResult result;
     std::thread game([&] { result = tests::RunChild(options); });
@@ -111,7 +113,11 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     ASSERT_TRUE(player.Connected());
     EXPECT_EQ(Expect(player.Receive()).type, peers::VideoFlowState);
     ASSERT_TRUE(player.SendToken(token));
-    EXPECT_EQ(Expect(player.ReceiveType(peers::VideoRendererInfo)).payload.size(), 8u);
+    peers::VideoMessage info = Expect(player.ReceiveType(peers::VideoRendererInfo));
+    ASSERT_EQ(info.payload.size(), 8u);
+    uint32_t gpu = 0;
+    std::memcpy(&gpu, info.payload.data() + 4, sizeof(gpu));
+    EXPECT_EQ(gpu, 3u);
     peers::VideoMessage frame = Expect(player.ReceiveType(peers::VideoFrame, 30s));
     Image image;
     ASSERT_TRUE(Decode(frame.payload, image));
