@@ -358,8 +358,6 @@ bool CreateTexture1D(LocalRenderContext& context, const CommandView& command, Cl
     std::span<const std::byte> data = command.PayloadAfter(sizeof(CreateTexture1DRecord));
     InitialData initial;
     if (record->count > 0) {
-        FormatBlock block = FormatBlockOf(desc.Format);
-        uint64_t bitsPerElement = block.width ? uint64_t(block.bytes) * 8 / (uint64_t(block.width) * block.height) : 0;
         uint32_t levels = desc.MipLevels ? desc.MipLevels : FullMipChain(desc.Width);
         uint64_t at = 0;
         // The record carries the first slice's chain; the other slices start as zeros.
@@ -367,8 +365,8 @@ bool CreateTexture1D(LocalRenderContext& context, const CommandView& command, Cl
             uint32_t level = static_cast<uint32_t>(i % levels);
             std::span<const std::byte> levelData;
             if (i < record->count) {
-                uint64_t shifted = level < 32 ? desc.Width >> level : 0;
-                uint64_t length = shifted * bitsPerElement / 8;  // what the writer laid down
+                uint32_t shifted = level < 32 ? desc.Width >> level : 0;
+                uint64_t length = CreateTexture1DRecord::LevelBytes(desc.Format, shifted);  // as the writer laid it
                 if (at <= data.size()) levelData = data.subspan(at, std::min<uint64_t>(length, data.size() - at));
                 at += length;
             }

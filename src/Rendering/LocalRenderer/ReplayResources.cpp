@@ -85,9 +85,12 @@ bool UpdateSubresource(LocalRenderContext& context, const CommandView& command, 
         uint32_t right = hasBox ? b.right : size;
         if (left > right || right > size) return true;  // the range leaves the shadow
         if (desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) {
-            // A constant buffer is rewritten whole from its shadow.
-            uint8_t* data = shadow->Decompress(record.mode, left, record.count, payload);
-            if (data) device->UpdateSubresource(buffer.Get(), record.dstSubresource, nullptr, data, record.rowPitch, 0);
+            // A constant buffer is rewritten whole from the start of its shadow, whatever box the update had.
+            if (size < desc.ByteWidth) return true;
+            if (shadow->Decompress(record.mode, left, record.count, payload)) {
+                device->UpdateSubresource(buffer.Get(), record.dstSubresource, nullptr, shadow->Shadow(),
+                                          record.rowPitch, 0);
+            }
         } else {
             if (!shadow->IsValid()) shadow->Clear(size);
             uint8_t* data = shadow->Decompress(record.mode, left, record.count, payload);

@@ -259,6 +259,12 @@ TEST(CommandRecords, ArraysBehindTheFixedPartStartAndEndWhereTheCountsSay)
         {"shader", CreatePixelShaderRecord::SizeFor(100), 124},
         {"stream-output shader", CreateGeometryShaderWithStreamOutputRecord::SizeFor(100), 22680},
         {"input layout", CreateInputLayoutRecord::SizeFor(100), 1916},
+        // A 1D level is laid down in whole elements, as the writer and the replay both walk it.
+        {"1D level of a packed pair, twice the game's",
+         CreateTexture1DRecord::LevelBytes(DXGI_FORMAT_R8G8_B8G8_UNORM, 4), 16},
+        {"1D level of single bits, rounded down", CreateTexture1DRecord::LevelBytes(DXGI_FORMAT_R1_UNORM, 15), 1},
+        {"1D level of 16-byte pixels", CreateTexture1DRecord::LevelBytes(DXGI_FORMAT_R32G32B32A32_FLOAT, 3), 48},
+        {"1D level without a size", CreateTexture1DRecord::LevelBytes(DXGI_FORMAT_UNKNOWN, 64), 0},
         {"file cache without the payload", FileCacheRecord::SizeFor(564, 0), 592},
         {"file cache with the payload", FileCacheRecord::SizeFor(52, 1u << 20), 80 + (1u << 20)},
         // Counts and lengths from a peer's record must not wrap the bounds check they feed.

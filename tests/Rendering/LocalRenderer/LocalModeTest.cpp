@@ -7,9 +7,13 @@
 #include "Support/ChildProcess.h"
 #include "Support/Scratch.h"
 
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -54,7 +58,8 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     constexpr uint16_t port = 61733;
     tests::ChildOptions options = LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61733},
         "Session": {"Token": ")" + token + R"(", "TokenTimeoutSec": 0}}})");
-    options.arguments = {L"stream"};
+    // The renderer information names the GPU that the command line gives.
+    options.arguments = {L"stream", L"-gpu:3"};
     std::filesystem::path stop = options.workingDirectory / "stop";
     tests::ChildResult result;
     std::thread game([&] { result = tests::RunChild(options); });
@@ -67,7 +72,11 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     ASSERT_TRUE(player.Connected());
     EXPECT_EQ(Expect(player.Receive()).type, peers::VideoFlowState);
     ASSERT_TRUE(player.SendToken(token));
-    EXPECT_EQ(Expect(player.ReceiveType(peers::VideoRendererInfo)).payload.size(), 8u);
+    peers::VideoMessage info = Expect(player.ReceiveType(peers::VideoRendererInfo));
+    ASSERT_EQ(info.payload.size(), 8u);
+    uint32_t gpu = 0;
+    std::memcpy(&gpu, info.payload.data() + 4, sizeof(gpu));
+    EXPECT_EQ(gpu, 3u);
     peers::VideoMessage frame = Expect(player.ReceiveType(peers::VideoFrame, 30s));
     peers::JpegPicture image;
     ASSERT_TRUE(peers::DecodeJpeg(frame.payload, image));
@@ -87,6 +96,34 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     game.join();
     EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
     EXPECT_EQ(result.reports, 0);
+}
+
+// A video port that another program holds is reported, and the game goes on rendering without it.
+TEST(LocalModeTest, ATakenVideoPortIsReportedAndTheGameRendersOn)
+{
+    constexpr uint16_t port = 61737;
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    SOCKET holder = socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_NE(holder, INVALID_SOCKET);
+    DWORD dualStack = 0;
+    setsockopt(holder, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&dualStack), sizeof(dualStack));
+    sockaddr_in6 address = {};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+
+    tests::ChildResult result =
+        tests::RunChild(LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61737}}})"));
+    closesocket(holder);
+    WSACleanup();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.reports, 1) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("Streaming server failed to listen on 61737"), std::string::npos)
+        << result.debugOutput;
+    EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("LocalGame: pixels equal"), std::string::npos) << result.debugOutput;
 }
 
 // A login that the renderer refuses ends the replay; the game, which keeps presenting, is woken from its credit

@@ -473,6 +473,46 @@ TEST_P(BufferReadBackTest, DecodesOntoTheGamesShadow)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BufferReadBackTest, testing::Values(4096u, 4097u, 1048577u));
 
+// A constant buffer is rewritten whole from its shadow: an update with a box lands at the box, and the rest is the
+// shadow's, not bytes shifted by the box's left edge.
+TEST_F(ReplayTest, AConstantBufferUpdateWithABoxLandsAtTheBox)
+{
+    constexpr uint32_t size = 256, left = 16, right = 32;
+    constexpr Handle constants = 35, staging = 36;
+    CreateBufferRecord create = {};
+    create.device = DeviceHandle;
+    create.buffer = constants;
+    create.desc = {size, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    link->Write(create);
+    create.buffer = staging;
+    create.desc = {size, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0, 0};
+    link->Write(create);
+
+    std::vector<uint8_t> update(right - left, 0xA5);
+    UpdateSubresourceRecord record = {};
+    record.context = ContextHandle;
+    record.resource = constants;
+    record.byteWidth = size;
+    record.dstBox = {left, 0, 0, right, 1, 1};
+    record.mode = static_cast<uint32_t>(CloudBufferCompressionMode::NOCOMPRESSION);
+    record.count = right - left;
+    link->Write(record, tests::AsBytes(update));
+
+    // The staging buffer's shadow follows the copy, so the read-back is coded against these bytes.
+    std::vector<uint8_t> expected(size, 0);
+    std::fill(expected.begin() + left, expected.begin() + right, uint8_t(0xA5));
+    CloudBufferCompression shadow;
+    ASSERT_TRUE(shadow.Initialize(size));
+    ASSERT_TRUE(shadow.SetData(expected.data(), size));
+    tests::Reply reply;
+    ASSERT_TRUE(CopyAndReadBack(*link, constants, staging, reply));
+    ASSERT_EQ(reply.envelope.dataSize, size);
+    if (reply.envelope.updatedUnits != 0) {
+        ASSERT_TRUE(shadow.Decompress(reply.envelope.mode, 0, reply.envelope.updatedUnits, reply.payload));
+    }
+    EXPECT_EQ(std::vector<uint8_t>(shadow.Shadow(), shadow.Shadow() + size), expected);
+}
+
 TEST_F(ReplayTest, OcclusionQueriesCountTheSamplesDrawn)
 {
     WriteSwapChain(*link, 256, 256, DXGI_FORMAT_R8G8B8A8_UNORM, 1);

@@ -3,6 +3,7 @@
 // structures; the initial data follows the fixed part, and when it is large the file cache may send its hash instead.
 
 #include "Rendering/CommandBuffer/CommandFid.h"
+#include "Rendering/CommandBuffer/TexturePitch.h"
 
 #include <d3d11.h>
 
@@ -45,6 +46,17 @@ struct CreateTexture1DRecord {
     uint32_t sysMemSlicePitch[InlineSubresourceLimit];  // zero from entry count on
 
     static constexpr uint64_t SizeFor(uint64_t dataBytes) { return sizeof(CreateTexture1DRecord) + dataBytes; }
+
+    // The bytes of a level of width pixels: width x bits per element / 8, rounded down. The two packed-pair formats
+    // count a whole block of two pixels per element, so their levels are twice what the game owns; the rest is zeros.
+    static uint64_t LevelBytes(uint32_t format, uint32_t width)
+    {
+        FormatBlock block = FormatBlockOf(format);
+        uint32_t pixels = uint32_t(block.width) * block.height;
+        bool packedPair = format == DXGI_FORMAT_R8G8_B8G8_UNORM || format == DXGI_FORMAT_G8R8_G8B8_UNORM;
+        uint64_t bits = packedPair ? 32 : pixels ? uint64_t(block.bytes) * 8 / pixels : 0;
+        return uint64_t(width) * bits / 8;
+    }
 };
 static_assert(sizeof(CreateTexture1DRecord) == 564 && offsetof(CreateTexture1DRecord, desc) == 16);
 

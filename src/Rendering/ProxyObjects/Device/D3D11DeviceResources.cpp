@@ -25,16 +25,6 @@ bool HasSingleCpuAccess(UINT flags)
     return flags == 0 || flags == D3D11_CPU_ACCESS_READ || flags == D3D11_CPU_ACCESS_WRITE;
 }
 
-// The bits of one element, which size a 1D texture's levels. The two packed-pair formats count a whole block of two
-// pixels per element, as the record's sizes always have.
-uint64_t FormatBitsPerElement(uint32_t format)
-{
-    if (format == DXGI_FORMAT_R8G8_B8G8_UNORM || format == DXGI_FORMAT_G8R8_G8B8_UNORM) return 32;
-    FormatBlock block = FormatBlockOf(format);
-    uint32_t pixels = uint32_t(block.width) * block.height;
-    return pixels ? uint64_t(block.bytes) * 8 / pixels : 0;
-}
-
 // A level's width, which is 0 once the shift has passed every bit.
 uint32_t ShiftedSize(uint32_t size, uint32_t level)
 {
@@ -119,11 +109,10 @@ HRESULT D3D11DeviceProxy::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, cons
     }
     // The record is sized for every slice's chain, but carries the first slice's only; the rest stays zero.
     uint32_t count = initialData ? std::min(desc->MipLevels, InlineSubresourceLimit) : 0;
-    uint64_t bits = FormatBitsPerElement(desc->Format);
     uint64_t chainBytes = 0;
     if (initialData) {
         for (uint32_t level = 0; level < desc->MipLevels && level < 32; ++level)
-            chainBytes += ShiftedSize(desc->Width, level) * bits / 8;
+            chainBytes += CreateTexture1DRecord::LevelBytes(desc->Format, ShiftedSize(desc->Width, level));
     }
     uint64_t payload = 0;
     if (!ProductWithin(desc->ArraySize, chainBytes, MaxCommandSize, &payload)) return E_OUTOFMEMORY;
@@ -141,7 +130,7 @@ HRESULT D3D11DeviceProxy::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, cons
     uint64_t at = sizeof(record);
     for (uint32_t level = 0; level < count; ++level) {
         uint32_t width = ShiftedSize(desc->Width, level);
-        uint64_t length = width * bits / 8;
+        uint64_t length = CreateTexture1DRecord::LevelBytes(desc->Format, width);
         CopyOwned(command.At(at), length, initialData[level].pSysMem,
                   ComputeTexturePitch(desc->Format, width, 1).rowBytes);
         at += length;
