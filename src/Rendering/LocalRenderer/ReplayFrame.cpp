@@ -35,11 +35,7 @@ bool SetUpSwapChain(LocalRenderContext& context, Handle swapChain, const SwapCha
     context.backBuffer.Reset();
     context.resolveTexture.Reset();
     context.stagingTexture.Reset();
-    for (Handle pending : context.pendingQueries) {
-        HandleEntry* entry = context.handles.Find(pending);
-        if (entry && entry->query) entry->query->pending = false;
-    }
-    context.pendingQueries.clear();
+    // Pending queries stay pending: the game waits for their answers whatever the swap chain.
     context.window.reset();
 
     D3D11_TEXTURE2D_DESC desc = {};

@@ -548,6 +548,8 @@ TEST_F(ReplayTest, OcclusionQueriesCountTheSamplesDrawn)
         end.query = c.query;
         link->Write(end);
     }
+    // A new swap chain replaces the capture but leaves the queries pending: the game still waits for their answers.
+    WriteSwapChain(*link, 256, 256, DXGI_FORMAT_R8G8B8A8_UNORM, 1);
     for (const Case& c : cases) {
         tests::Reply reply;
         bool answered = false;
