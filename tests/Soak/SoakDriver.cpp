@@ -2,10 +2,17 @@
 // player (the video port's frames, the game port held), and meanwhile lets strangers connect to the video and game
 // ports, send garbage, and stall (connect and never read). It samples the game's memory and handle count and, after a
 // warm-up, requires them to stay flat within a small allowance, and requires every frame to arrive, in order, by the
-// number drawn into it. Wine's private-bytes figure means nothing, so memory is the pagefile usage (committed private
-// memory).
+// number drawn into it. Memory is the game's committed private memory, summed over its regions: what Windows reports
+// as its pagefile usage. Wine's private-bytes figure means nothing, and its pagefile usage counts a page only once it
+// has been written, so a fixed ring grows it until it has been written round once; that figure is shown beside, with
+// its trend, and not checked.
+//
+// To narrow a growth down: --without-strangers plays the game with nobody attacking it, and --without-quorvel runs
+// the game on the system's Direct3D 11 (SOAK_DEVICE=system) with nobody playing it, so that only its memory and
+// handles are watched: what the system's own libraries keep for the same calls.
 //
 //   SoakDriver --minutes M --game PATH --folder FOLDER [--video-port 60000] [--game-port 60010]
+//              [--without-quorvel] [--without-strangers]
 
 #include "Peers/ScriptedPlayer.h"
 #include "Peers/VideoPlayer.h"
@@ -41,12 +48,19 @@ struct Options {
     double minutes = 10;
     std::wstring game, folder;
     uint16_t videoPort = 60000, gamePort = 60010;
+    bool withoutQuorvel = false, withoutStrangers = false;
 };
 
 bool ParseOptions(int argc, wchar_t** argv, Options& options)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::wstring name = argv[i], value = argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring name = argv[i];
+        if (name == L"--without-quorvel" || name == L"--without-strangers") {
+            (name == L"--without-quorvel" ? options.withoutQuorvel : options.withoutStrangers) = true;
+            continue;
+        }
+        if (i + 1 == argc) return false;
+        const std::wstring value = argv[++i];
         if (name == L"--minutes")
             options.minutes = std::stod(value);
         else if (name == L"--game")
@@ -60,7 +74,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
         else
             return false;
     }
-    return argc % 2 == 1 && options.minutes > 0 && !options.game.empty() && !options.folder.empty();
+    return options.minutes > 0 && !options.game.empty() && !options.folder.empty();
 }
 
 struct ErrorTrap {
@@ -200,9 +214,24 @@ private:
 
 struct Sample {
     double at;
-    SIZE_T pagefile, workingSet;
+    SIZE_T committed, pagefile, workingSet;
     DWORD handles;
 };
+
+// The committed private memory of a process: heaps, stacks and everything allocated, written to or not.
+SIZE_T CommittedPrivate(HANDLE process)
+{
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    uintptr_t address = 0;
+    while (VirtualQueryEx(process, reinterpret_cast<void*>(address), &region, sizeof(region)) == sizeof(region)) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return total;
+}
 
 std::string RandomToken()
 {
@@ -219,6 +248,25 @@ double MiB(SIZE_T bytes)
     return static_cast<double>(bytes) / (1 << 20);
 }
 
+// The least-squares slope of one figure over the samples [first, end), in KiB a minute.
+double Trend(const Sample* first, const Sample* end, SIZE_T Sample::* figure)
+{
+    const double n = static_cast<double>(end - first);
+    double t = 0, m = 0;
+    for (const Sample* s = first; s != end; ++s) {
+        t += s->at;
+        m += static_cast<double>(s->*figure);
+    }
+    t /= n;
+    m /= n;
+    double covariance = 0, variance = 0;
+    for (const Sample* s = first; s != end; ++s) {
+        covariance += (s->at - t) * (static_cast<double>(s->*figure) - m);
+        variance += (s->at - t) * (s->at - t);
+    }
+    return variance > 0 ? covariance / variance * 60 / 1024 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -226,7 +274,8 @@ int wmain(int argc, wchar_t** argv)
     Options options;
     try {
         if (!ParseOptions(argc, argv, options)) {
-            fputs("usage: SoakDriver --minutes M --game PATH --folder FOLDER [--video-port N] [--game-port N]\n",
+            fputs("usage: SoakDriver --minutes M --game PATH --folder FOLDER [--video-port N] [--game-port N] "
+                  "[--without-quorvel] [--without-strangers]\n",
                   stderr);
             return 2;
         }
@@ -249,6 +298,8 @@ int wmain(int argc, wchar_t** argv)
     }
     DeleteFileW((options.folder + L"\\stop").c_str());
     SetEnvironmentVariableW(L"TEVRA_CONFIG", properties.c_str());
+    if (options.withoutQuorvel) SetEnvironmentVariableW(L"SOAK_DEVICE", L"system");
+    const bool played = !options.withoutQuorvel;
     std::wstring command = L"\"" + options.game + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -262,26 +313,27 @@ int wmain(int argc, wchar_t** argv)
 
     std::vector<std::string> faults;
     const Clock::time_point start = Clock::now();
-    while (!player.Connected() && Clock::now() < start + 30s) {
+    while (played && !player.Connected() && Clock::now() < start + 30s) {
         if (!player.Connect(options.videoPort)) std::this_thread::sleep_for(50ms);
     }
-    if (!player.Connected() || !player.SendToken(token)) faults.emplace_back("the player could not connect");
+    if (played && (!player.Connected() || !player.SendToken(token)))
+        faults.emplace_back("the player could not connect");
     // The player holds the game port too, with its token proved, before any stranger comes: the game port serves one
     // client, and the end of that client's connection ends the game.
     peers::ScriptedPlayer gamePort;
     bool holding = false;
-    while (!holding && faults.empty() && Clock::now() < start + 30s) {
+    while (played && !holding && faults.empty() && Clock::now() < start + 30s) {
         holding = gamePort.Connect(options.gamePort) && gamePort.SendToken(token);
         if (!holding) std::this_thread::sleep_for(50ms);
     }
-    if (!holding) faults.emplace_back("the player could not hold the game port");
+    if (played && !holding) faults.emplace_back("the player could not hold the game port");
     std::atomic<bool> draining{true};
     std::thread gamePortReader([&] {
         while (holding && draining) gamePort.ReceiveRecord(300ms);
     });
 
     Strangers strangers(options.videoPort, options.gamePort);
-    strangers.Start();
+    if (played && !options.withoutStrangers) strangers.Start();
     const auto length =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.minutes * 60));
     const Clock::time_point end = start + length;
@@ -298,14 +350,19 @@ int wmain(int argc, wchar_t** argv)
             DWORD handles = 0;
             if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof(memory)) &&
                 GetProcessHandleCount(process.hProcess, &handles)) {
-                samples.push_back({std::chrono::duration<double>(Clock::now() - start).count(), memory.PagefileUsage,
-                                   memory.WorkingSetSize, handles});
+                samples.push_back({std::chrono::duration<double>(Clock::now() - start).count(),
+                                   CommittedPrivate(process.hProcess), memory.PagefileUsage, memory.WorkingSetSize,
+                                   handles});
             }
             nextSample += 5s;
         }
         if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
             faults.emplace_back("the game ended during the run");
             break;
+        }
+        if (!played) {
+            std::this_thread::sleep_for(100ms);
+            continue;
         }
         bool timedOut = false;
         peers::VideoMessage message = player.Receive(10s, &timedOut);
@@ -356,16 +413,22 @@ int wmain(int argc, wchar_t** argv)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     printf("soak:        %.1f min, %llu stranger connections, the game's exit code %lu\n", seconds / 60,
            static_cast<unsigned long long>(strangers.Connections()), exitCode);
-    printf("frames:      %llu received (numbers %u to %u), %llu missing, %llu out of order, %llu unreadable\n",
-           static_cast<unsigned long long>(frames), first, last, static_cast<unsigned long long>(missing),
-           static_cast<unsigned long long>(disordered), static_cast<unsigned long long>(unreadable));
-    if (frames == 0) faults.emplace_back("the player received no frames");
-    if (missing || disordered || unreadable) faults.emplace_back("frames were missing, out of order or unreadable");
+    if (played) {
+        printf("frames:      %llu received (numbers %u to %u), %llu missing, %llu out of order, %llu unreadable\n",
+               static_cast<unsigned long long>(frames), first, last, static_cast<unsigned long long>(missing),
+               static_cast<unsigned long long>(disordered), static_cast<unsigned long long>(unreadable));
+        if (frames == 0) faults.emplace_back("the player received no frames");
+        if (missing || disordered || unreadable) faults.emplace_back("frames were missing, out of order or unreadable");
+    } else {
+        printf("frames:      not played: the game ran on the system's Direct3D 11\n");
+    }
 
     if (FILE* file = _wfopen((options.folder + L"\\samples.tsv").c_str(), L"wb")) {
-        fprintf(file, "seconds\tpagefile\tworking set\thandles\n");
-        for (const Sample& s : samples)
-            fprintf(file, "%.0f\t%zu\t%zu\t%lu\n", s.at, size_t(s.pagefile), size_t(s.workingSet), s.handles);
+        fprintf(file, "seconds\tcommitted\tpagefile\tworking set\thandles\n");
+        for (const Sample& s : samples) {
+            fprintf(file, "%.0f\t%zu\t%zu\t%zu\t%lu\n", s.at, size_t(s.committed), size_t(s.pagefile),
+                    size_t(s.workingSet), s.handles);
+        }
         fclose(file);
     }
     const Sample* base = nullptr;
@@ -378,23 +441,28 @@ int wmain(int argc, wchar_t** argv)
     if (!base || base == &samples.back()) {
         faults.emplace_back("too few samples after the warm-up");
     } else {
-        SIZE_T pagefile = 0, workingSet = 0;
+        SIZE_T committed = 0, pagefile = 0;
         DWORD handles = 0;
         for (const Sample* s = base; s <= &samples.back(); ++s) {
+            committed = std::max(committed, s->committed);
             pagefile = std::max(pagefile, s->pagefile);
-            workingSet = std::max(workingSet, s->workingSet);
             handles = std::max(handles, s->handles);
         }
-        printf("memory:      pagefile usage %.1f MiB after the warm-up (%.0f s), at most %.1f MiB later; working set "
-               "%.1f, at most %.1f MiB\n",
-               MiB(base->pagefile), base->at, MiB(pagefile), MiB(base->workingSet), MiB(workingSet));
-        printf("             pagefile usage at the end %.1f MiB; every sample is in samples.tsv\n",
-               MiB(samples.back().pagefile));
+        const Sample* through = &samples.back() + 1;
+        printf(
+            "memory:      committed %.1f MiB after the warm-up (%.0f s), at most %.1f MiB later, %.1f MiB at the end; "
+            "a trend of %.0f KiB a minute\n",
+            MiB(base->committed), base->at, MiB(committed), MiB(samples.back().committed),
+            Trend(base, through, &Sample::committed));
+        printf("             pagefile usage %.1f MiB, at most %.1f MiB later, %.1f MiB at the end; a trend of %.0f KiB "
+               "a minute; every sample is in samples.tsv\n",
+               MiB(base->pagefile), MiB(pagefile), MiB(samples.back().pagefile),
+               Trend(base, through, &Sample::pagefile));
         if (handles == 0)
             printf("handles:     not counted by this system\n");
         else
             printf("handles:     %lu after the warm-up, at most %lu later\n", base->handles, handles);
-        if (pagefile > base->pagefile + MemoryAllowance) faults.emplace_back("the game's memory grew");
+        if (committed > base->committed + MemoryAllowance) faults.emplace_back("the game's memory grew");
         if (handles > base->handles + HandleAllowance) faults.emplace_back("the game's handle count grew");
     }
     if (exitCode != 0 && faults.empty())

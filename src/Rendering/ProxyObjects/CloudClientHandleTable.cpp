@@ -8,6 +8,7 @@
 #include "Utility/PropertyStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace tevra {
@@ -73,6 +74,10 @@ bool CloudClientHandleTable::Allocate()
     auto* memory = VirtualAlloc(nullptr, elements * elementSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!memory) return false;
     storage = static_cast<std::byte*>(memory);
+    // Written once now, so that every page is in memory from the start. Left to the first proxy built in it, each page
+    // would be faulted in on the game's hot path, and the process would seem to grow for as long as the rising
+    // handles take to reach the last one (some 18,000 frames of a game that makes four objects a frame).
+    std::memset(storage, 0, static_cast<size_t>(elements * elementSize));
     for (uint32_t index = sharedCount + 1; index <= LastIndex(); ++index) freeIndexes->Push(index);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,13 @@ TEST(HandleTable, HandlesRiseFromTheFirstPrivateIndexAndElementsHaveTheConfigure
             << out;
         EXPECT_EQ(Contains(out, "again="), c.reports == 0) << out;
         EXPECT_FALSE(Contains(out, "again=" + first)) << out;
+        // The whole storage is in memory from the table's creation, not page by page as the handles rise.
+        size_t pages = 0, resident = 0;
+        size_t at = out.find("storage pages=");
+        ASSERT_NE(at, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "storage pages=%zu resident=%zu", &pages, &resident), 2) << out;
+        EXPECT_GT(pages, 0u);
+        EXPECT_EQ(resident, pages);
     }
 }
 

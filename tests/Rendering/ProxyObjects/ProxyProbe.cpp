@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <d3d11.h>
+#include <psapi.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -115,6 +116,19 @@ extern "C" __declspec(dllexport) void ProbeTableLayout()
     if (Live.size() > 1) {
         Print("stride=%td\n", reinterpret_cast<char*>(Live[1].Get()) - reinterpret_cast<char*>(Live[0].Get()));
     }
+    // Every page of the storage is in memory once the table exists, not only those that proxies have reached.
+    const char* storage =
+        reinterpret_cast<const char*>(Live.front().Get()) - Live.front()->handle * table->ElementSize();
+    const uint64_t bytes = (uint64_t(table->SharedCount()) + table->PrivateCount() + 1) * table->ElementSize();
+    const uintptr_t firstPage = reinterpret_cast<uintptr_t>(storage) & ~uintptr_t(4095);
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(
+        (reinterpret_cast<uintptr_t>(storage) + bytes - firstPage + 4095) / 4096);
+    for (size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>(firstPage + i * 4096);
+    size_t resident = 0;
+    if (QueryWorkingSetEx(GetCurrentProcess(), pages.data(), DWORD(pages.size() * sizeof(pages[0])))) {
+        for (const auto& page : pages) resident += page.VirtualAttributes.Valid;
+    }
+    Print("storage pages=%zu resident=%zu\n", pages.size(), resident);
     ProbeProxy* first = Live.front().Get();
     Print("head at +%td\n",
           reinterpret_cast<char*>(static_cast<CloudProxyBase*>(first)) - reinterpret_cast<char*>(first));
