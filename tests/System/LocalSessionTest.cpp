@@ -157,6 +157,7 @@ TEST_P(LocalModeSession, EverythingOnFromTheLaunchersStartToThePlayersLeaving)
     EXPECT_FALSE(result.timedOut) << result.debugOutput;
     EXPECT_LT(session.Game().EndedAt() - left, 2s) << result.debugOutput;
     EXPECT_EQ(result.exitCode, ReportExitCode) << result.debugOutput;
+    EXPECT_EQ(result.reports, 0) << result.debugOutput;
     EXPECT_EQ(result.debugOutput.find("Exception 0x"), std::string::npos) << result.debugOutput;
     EXPECT_EQ(tests::ReadText(session.Tree() / "ok"), "ok") << result.debugOutput;
     EXPECT_FALSE(session.HasDump());

@@ -2,17 +2,14 @@
 // renderer in the same process. What it reads back must match the system's own device, and a player on the video
 // port receives its frames as JPEG.
 
+#include "Peers/Pictures.h"
 #include "Peers/VideoPlayer.h"
 #include "Support/ChildProcess.h"
 #include "Support/Scratch.h"
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
-#include <cstdio>
 #include <thread>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -40,48 +37,6 @@ TEST(LocalModeTest, AGameReadsBackWhatTheSystemDeviceDrawsAlsoThroughCommandList
     EXPECT_NE(result.debugOutput.find("LocalGame: pixels equal"), std::string::npos) << result.debugOutput;
     EXPECT_NE(result.debugOutput.find("LocalGame: round trip equal"), std::string::npos) << result.debugOutput;
     EXPECT_NE(result.debugOutput.find("with 4096 samples"), std::string::npos) << result.debugOutput;
-}
-
-struct Image {
-    uint32_t width = 0, height = 0;
-    int lumaH = 0, lumaV = 0;  // 2 x 2 against chroma 1 x 1: 4:2:0
-    std::vector<uint8_t> rgb;
-};
-
-struct DecodeTrap {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-bool Decode(const std::vector<uint8_t>& file, Image& out)
-{
-    jpeg_decompress_struct info{};
-    DecodeTrap trap{};
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<DecodeTrap*>(common->err)->back, 1);
-    };
-    if (setjmp(trap.back)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    out.width = info.output_width;
-    out.height = info.output_height;
-    out.lumaH = info.comp_info[0].h_samp_factor;
-    out.lumaV = info.comp_info[0].v_samp_factor;
-    out.rgb.resize(size_t(out.width) * out.height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * out.width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
 }
 
 // The message, or an empty one (and a failure) when none came.
@@ -113,14 +68,14 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     ASSERT_TRUE(player.SendToken(token));
     EXPECT_EQ(Expect(player.ReceiveType(peers::VideoRendererInfo)).payload.size(), 8u);
     peers::VideoMessage frame = Expect(player.ReceiveType(peers::VideoFrame, 30s));
-    Image image;
-    ASSERT_TRUE(Decode(frame.payload, image));
+    peers::Picture image;
+    ASSERT_TRUE(peers::DecodeJpeg(frame.payload, image));
     EXPECT_EQ(image.width, 256u);
     EXPECT_EQ(image.height, 256u);
     EXPECT_EQ(image.lumaH, 2);
     EXPECT_EQ(image.lumaV, 2);
     // The game's BGRA back buffer reaches the player in its own colours.
-    const uint8_t* centre = &image.rgb[(128 * 256 + 128) * 3];
+    const uint8_t* centre = image.At(128, 128);
     EXPECT_NEAR(centre[0], 255, 8);
     EXPECT_NEAR(centre[1], 128, 8);
     EXPECT_NEAR(centre[2], 0, 8);
