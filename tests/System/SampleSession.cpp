@@ -102,6 +102,9 @@ SampleSession::SampleSession(SessionSettings chosen) : settings(std::move(chosen
     // Whoever starts the game prepares the player's tree; the library makes only what lies inside it.
     fs::create_directories(Tree() / "Temp");
     fs::create_directories(Tree() / "Cloud");
+    // A save left where the game writes, by a run without the library, would hide one that escapes the tree.
+    std::error_code ignored;
+    fs::remove(Save().asWritten, ignored);
     const fs::path properties = settings.playerFolder / "CloudProperties.json";
     WriteText(properties, Properties(settings));
 
