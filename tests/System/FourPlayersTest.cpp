@@ -148,7 +148,7 @@ TEST(FourPlayers, NobodyGetsAnothersPictureInputSoundOrSavesAndAKilledOneDisturb
         }
         for (int i = 0; i < Players; ++i) {
             ASSERT_TRUE(reds[i].has_value()) << "player " << i << " got no frame";
-            EXPECT_EQ(*reds[i], i == turn) << "player " << i;
+            EXPECT_EQ(reds[i], i == turn) << "player " << i;
         }
         ASSERT_TRUE(players[turn]->Key(VK_SPACE, false));
         EXPECT_TRUE(peers::WaitUntil([&] { return !Red(*players[turn], "after.jpg").value_or(true); }, 10s));

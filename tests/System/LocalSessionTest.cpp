@@ -104,9 +104,10 @@ TEST_P(LocalModeSession, EverythingOnFromTheLaunchersStartToThePlayersLeaving)
     std::optional<std::string> report;
     do report = launcher.Receive(30s);
     while (report && report->find("sessionstarted") == std::string::npos);
-    ASSERT_TRUE(report) << "the launcher heard no session start";
-    EXPECT_NE(report->find("\"player1\""), std::string::npos) << *report;
-    EXPECT_NE(report->find(std::to_string(c.gamePort)), std::string::npos) << *report;
+    const std::string started = report.value_or("");
+    ASSERT_FALSE(started.empty()) << "the launcher heard no session start";
+    EXPECT_NE(started.find("\"player1\""), std::string::npos) << started;
+    EXPECT_NE(started.find(std::to_string(c.gamePort)), std::string::npos) << started;
 
     ASSERT_TRUE(session.JoinVideo()) << "no frame for the token on the video port";
     ASSERT_TRUE(session.JoinGamePort()) << "no audio for the token on the game port";
