@@ -161,6 +161,7 @@ TEST_P(LocalModeSession, EverythingOnFromTheLaunchersStartToThePlayersLeaving)
     EXPECT_EQ(result.reports, 0) << result.debugOutput;
     EXPECT_EQ(result.debugOutput.find("Exception 0x"), std::string::npos) << result.debugOutput;
     EXPECT_EQ(tests::ReadText(session.Tree() / "ok"), "ok") << result.debugOutput;
+    EXPECT_FALSE(fs::exists(session.Tree() / "lock")) << "the saved file was closed";
     EXPECT_FALSE(session.HasDump());
 }
 
