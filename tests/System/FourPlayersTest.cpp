@@ -100,21 +100,43 @@ int CacheRows(const fs::path& file, bool dropOne = false)
     return rows;
 }
 
-// How often the light's chime starts in the sound: tenths of a second in which it is loud after a quiet one.
-int Chimes(const peers::DecodedSound& sound)
+// The level of the light's chime in each tenth of a second of the sound.
+std::vector<double> ChimeLevels(const peers::DecodedSound& sound)
 {
     const std::vector<float>& samples = sound.channel[0];
     const size_t tenth = size_t(sound.rate) / 10;
-    int starts = 0;
-    bool quiet = true;
+    std::vector<double> levels;
     for (size_t at = 0; tenth > 0 && at + tenth <= samples.size(); at += tenth) {
-        const double level =
-            peers::ToneLevel({samples.begin() + long(at), samples.begin() + long(at + tenth)}, sound.rate, LightChime);
-        if (quiet && level > 0.05) ++starts;
-        if (level > 0.05) quiet = false;
-        if (level < 0.02) quiet = true;
+        levels.push_back(
+            peers::ToneLevel({samples.begin() + long(at), samples.begin() + long(at + tenth)}, sound.rate, LightChime));
+    }
+    return levels;
+}
+
+// How often the chime starts: it is heard after three quiet tenths. Under load the stream has gaps that make a chime
+// fainter and longer, but not quiet for so long in the middle.
+int Chimes(const std::vector<double>& levels)
+{
+    int starts = 0, quiet = 0;
+    bool armed = true;
+    for (double level : levels) {
+        if (level > 0.04 && armed) {
+            ++starts;
+            armed = false;
+        }
+        quiet = level < 0.02 ? quiet + 1 : 0;
+        if (quiet >= 3) armed = true;
     }
     return starts;
+}
+
+// The player's chime has come and gone: one began and the last three tenths are quiet.
+bool ChimeHeard(SampleSession& session)
+{
+    const peers::DecodedSound sound = peers::DecodeOggVorbis(session.Audio());
+    const std::vector<double> levels = sound.opened ? ChimeLevels(sound) : std::vector<double>{};
+    return Chimes(levels) >= 1 && levels.size() >= 3 &&
+           std::all_of(levels.end() - 3, levels.end(), [](double level) { return level < 0.02; });
 }
 
 TEST(FourPlayers, NobodyGetsAnothersPictureInputSoundOrSavesAndAKilledOneDisturbsNobody)
@@ -152,6 +174,8 @@ TEST(FourPlayers, NobodyGetsAnothersPictureInputSoundOrSavesAndAKilledOneDisturb
         }
         ASSERT_TRUE(players[turn]->Key(VK_SPACE, false));
         EXPECT_TRUE(peers::WaitUntil([&] { return !Red(*players[turn], "after.jpg").value_or(true); }, 10s));
+        // The next turn's chime comes only after this one has faded, so that each stands apart in any sound.
+        EXPECT_TRUE(peers::WaitUntil([&] { return ChimeHeard(*players[turn]); }, 10s));
         for (int step = 0; step < turn; ++step) ASSERT_TRUE(players[turn]->Tap(VK_RIGHT));
         ASSERT_TRUE(players[turn]->Tap(VK_F5));
     }
@@ -167,14 +191,12 @@ TEST(FourPlayers, NobodyGetsAnothersPictureInputSoundOrSavesAndAKilledOneDisturb
     }
     // Each one's chime is in its own sound alone: every player rang it once, on its turn, so each sound holds it once.
     for (int i = 0; i < Players; ++i) {
-        peers::DecodedSound sound;
-        EXPECT_TRUE(peers::WaitUntil(
-            [&] {
-                sound = peers::DecodeOggVorbis(players[i]->Audio());
-                return sound.opened && Chimes(sound) >= 1;
-            },
-            10s));
-        EXPECT_EQ(Chimes(sound), 1) << "player " << i;
+        const peers::DecodedSound sound = peers::DecodeOggVorbis(players[i]->Audio());
+        ASSERT_TRUE(sound.opened) << "player " << i;
+        const std::vector<double> levels = ChimeLevels(sound);
+        std::string shown;
+        for (double level : levels) shown += std::to_string(int(level * 100)) + " ";
+        EXPECT_EQ(Chimes(levels), 1) << "player " << i << ", the chime's level a tenth of a second (%): " << shown;
     }
 
     // The last game is killed in the middle of its session; the others go on streaming and steering.

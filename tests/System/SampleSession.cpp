@@ -115,7 +115,7 @@ SampleSession::SampleSession(SessionSettings chosen) : settings(std::move(chosen
     options.workingDirectory = settings.folder;
     PreferNativeLibraries(traits.program, traits.overrides);
     options.environment[L"TEVRA_CONFIG"] = properties.wstring();
-    options.timeout = 60s;
+    options.timeout = 40s;
     options.onStarted = [this](DWORD id) { processId.store(id); };
     game = std::make_unique<LiveChild>(options);
 }
