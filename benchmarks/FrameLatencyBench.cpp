@@ -3,7 +3,7 @@
 // A frame leaves one frame late by design. Each frame's clear colour names it (its number modulo 32 in red), so that
 // the player can tell which Present a decoded frame belongs to. Both sides report the medians of one recorded run.
 
-#include "Peers/JpegPicture.h"
+#include "Peers/Pictures.h"
 #include "Peers/VideoPlayer.h"
 #include "Support/ChildGame.h"
 
@@ -43,7 +43,7 @@ std::vector<Arrival> Arrivals;
 // The red value of the frame's centre, or -1.
 int CentreRed(const std::vector<uint8_t>& file)
 {
-    peers::JpegPicture picture;
+    peers::Picture picture;
     if (!peers::DecodeJpeg(file, picture) || picture.width == 0 || picture.height == 0) return -1;
     return picture.At(picture.width / 2, picture.height / 2)[0];
 }

@@ -1,10 +1,12 @@
 // Cube Garden: a small Direct3D 11 game. Crates spin over a floor under a sun, drawn with a texture, lighting and a
 // depth buffer. It runs until its window is closed, or for --frames N; --screenshot FILE.bmp keeps the last frame;
 // --size WxH sets the window's client area (default 1280x720). The arrow keys or the first pad's left stick move the
-// centre crate, Space or the pad's A button lights it up and rings a chime; a chime also rings at the start.
+// centre crate, Space or the pad's A button lights it up and rings a chime; a chime also rings at the start. F5 saves
+// where the crate stands in Documents\My Games\Cube Garden\garden.sav.
 
 #include "Chimes.h"
 #include "Controls.h"
+#include "SavedGame.h"
 #include "Scene.h"
 
 #include <windows.h>
@@ -116,10 +118,12 @@ void Fail(const char* what, HRESULT result)
 }
 
 Controls TheControls;
+bool SaveAsked = false;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN || message == WM_KEYUP) TheControls.OnKey(wParam, message == WM_KEYDOWN);
+    if (message == WM_KEYDOWN && wParam == VK_F5) SaveAsked = true;
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -444,6 +448,12 @@ int wmain(int argc, wchar_t** argv)
             DispatchMessageW(&message);
         }
         if (TheControls.Update(steering.x, steering.z, steering.lit)) chimes.Ring(783.99f);
+        if (SaveAsked) {
+            SaveAsked = false;
+            char text[96];
+            snprintf(text, sizeof(text), "crate %.2f %.2f%s\n", steering.x, steering.z, steering.lit ? " lit" : "");
+            if (!WriteSavedGame(L"Cube Garden", L"garden.sav", text)) Fail("saving the garden", E_FAIL);
+        }
         game.DrawFrame(frame, steering);
         const bool last = options.frames >= 0 && frame + 1 == static_cast<uint64_t>(options.frames);
         if (last && !options.screenshot.empty() && !game.SaveScreenshot(options.screenshot)) {

@@ -1,6 +1,11 @@
 // A small Direct3D 9 game: a spinning textured square over a moving background, drawn with the fixed-function
 // pipeline from a vertex and an index buffer, and a smaller one beside it drawn with the game's own vertex and pixel
-// shaders. It runs until its window closes, or for the number of frames given.
+// shaders. It runs until its window closes, or for the number of frames given. The arrow keys move the big square a
+// step to the left or right, Space turns the background red while it is held and rings a chime (one also rings at the
+// start), and F5 saves where the square stands in Documents\My Games\Direct3D 9 example\square.sav.
+
+#include "Chimes.h"
+#include "SavedGame.h"
 
 #include <windows.h>
 
@@ -8,6 +13,7 @@
 #include <wrl/client.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -25,9 +31,30 @@ struct Vertex {
     float u, v;
 };
 constexpr DWORD VertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr float Step = 0.25f;  // how far an arrow key moves the big square
+
+// What the player has done: where the square stands, whether Space is held, and what is still to be answered.
+struct Player {
+    int steps = 0;
+    bool red = false;
+    bool chime = false;
+    bool save = false;
+} ThePlayer;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_KEYDOWN || message == WM_KEYUP) {
+        const bool down = message == WM_KEYDOWN;
+        const bool repeat = (lParam & (1 << 30)) != 0;
+        if (wParam == VK_SPACE) {
+            ThePlayer.chime = ThePlayer.chime || (down && !ThePlayer.red);
+            ThePlayer.red = down;
+        } else if (down && !repeat && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
+            ThePlayer.steps += wParam == VK_RIGHT ? 1 : -1;
+        } else if (down && wParam == VK_F5) {
+            ThePlayer.save = true;
+        }
+    }
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -154,6 +181,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int show)
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
 
+    Chimes chimes;
+    chimes.Start();
+    chimes.Ring(523.25f);
     MSG message{};
     for (long frame = 0; frames == 0 || frame < frames; ++frame) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -161,15 +191,26 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int show)
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (ThePlayer.chime) chimes.Ring(783.99f);
+        ThePlayer.chime = false;
+        const float x = Step * static_cast<float>(ThePlayer.steps);
+        if (ThePlayer.save) {
+            ThePlayer.save = false;
+            char text[48];
+            std::snprintf(text, sizeof(text), "square %.2f\n", x);
+            WriteSavedGame(L"Direct3D 9 example", L"square.sav", text);
+        }
         float time = static_cast<float>(frame) / 60.0f;
         BYTE shade = static_cast<BYTE>(64 + 48 * std::sin(time));
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(shade / 2, shade / 2, shade), 1.0f,
-                      0);
+        const D3DCOLOR background =
+            ThePlayer.red ? D3DCOLOR_XRGB(224, 32, 24) : D3DCOLOR_XRGB(shade / 2, shade / 2, shade);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
         device->BeginScene();
         D3DMATRIX world = Identity();
         world._11 = world._33 = std::cos(time);
         world._13 = -std::sin(time);
         world._31 = std::sin(time);
+        world._41 = x;
         // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): the world matrices lie past the enumeration
         device->SetTransform(D3DTS_WORLD, &world);
         device->SetTexture(0, texture.Get());

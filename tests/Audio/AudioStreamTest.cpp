@@ -3,16 +3,15 @@
 
 #include "Peers/OggPages.h"
 #include "Peers/ScriptedPlayer.h"
+#include "Peers/Sound.h"
 #include "Support/LiveChild.h"
 #include "Support/Scratch.h"
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,72 +86,6 @@ Played Play(const std::filesystem::path& folder, int delayMs, int playMs, bool c
     return played;
 }
 
-// vorbisfile reading from memory.
-struct Memory {
-    const Bytes* bytes;
-    size_t position = 0;
-};
-
-size_t ReadMemory(void* out, size_t size, size_t count, void* source)
-{
-    auto* memory = static_cast<Memory*>(source);
-    size_t wanted = size * count, left = memory->bytes->size() - memory->position;
-    size_t taken = std::min(wanted, left);
-    std::memcpy(out, memory->bytes->data() + memory->position, taken);
-    memory->position += taken;
-    return size ? taken / size : 0;
-}
-
-int SeekMemory(void* source, ogg_int64_t offset, int whence)
-{
-    auto* memory = static_cast<Memory*>(source);
-    ogg_int64_t base = whence == SEEK_SET   ? 0
-                       : whence == SEEK_CUR ? ogg_int64_t(memory->position)
-                                            : ogg_int64_t(memory->bytes->size());
-    ogg_int64_t target = base + offset;
-    if (target < 0 || target > ogg_int64_t(memory->bytes->size())) return -1;
-    memory->position = size_t(target);
-    return 0;
-}
-
-long TellMemory(void* source)
-{
-    return long(static_cast<Memory*>(source)->position);
-}
-
-struct Decoded {
-    bool opened = false;
-    int channels = 0;
-    long rate = 0;
-    std::vector<std::string> comments;
-    std::vector<float> channel[2];
-};
-
-Decoded Decode(const Bytes& ogg)
-{
-    Decoded decoded;
-    Memory memory{&ogg};
-    OggVorbis_File file;
-    ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
-    if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) return decoded;
-    decoded.opened = true;
-    vorbis_info* info = ov_info(&file, -1);
-    decoded.channels = info->channels;
-    decoded.rate = info->rate;
-    vorbis_comment* comment = ov_comment(&file, -1);
-    for (int i = 0; i < comment->comments; ++i) decoded.comments.emplace_back(comment->user_comments[i]);
-    for (;;) {
-        float** pcm = nullptr;
-        int section = 0;
-        long frames = ov_read_float(&file, &pcm, 4096, &section);
-        if (frames <= 0) break;
-        for (int c = 0; c < std::min(info->channels, 2); ++c)
-            decoded.channel[c].insert(decoded.channel[c].end(), pcm[c], pcm[c] + frames);
-    }
-    ov_clear(&file);
-    return decoded;
-}
-
 // The tone's frequency: the median period between rising zero crossings (interpolated) over the stretches where the
 // signal is loud; 0 when there is no such stretch.
 double ToneFrequency(const std::vector<float>& samples, long rate)
@@ -194,7 +127,7 @@ void ExpectTones(const Played& played)
     EXPECT_EQ(first.body[0], 1);
     for (const peers::OggPage& page : played.pages) ASSERT_EQ(page.serial, 1u);
 
-    Decoded decoded = Decode(played.ogg);
+    peers::DecodedSound decoded = peers::DecodeOggVorbis(played.ogg);
     ASSERT_TRUE(decoded.opened);
     EXPECT_EQ(decoded.channels, 2);
     EXPECT_EQ(decoded.rate, 44100);

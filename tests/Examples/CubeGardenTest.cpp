@@ -74,9 +74,13 @@ Image RunGame(int frames, bool onLibrary = false)
     options.arguments = {L"--frames", std::to_wstring(frames), L"--size", L"640x360", L"--screenshot", shot.wstring()};
     options.timeout = std::chrono::seconds(60);
     if (onLibrary) {
-        const wchar_t* overrides = _wgetenv(L"WINEDLLOVERRIDES");
-        options.environment[L"WINEDLLOVERRIDES"] = std::wstring(overrides ? overrides : L"") + L";d3d11,dxgi=n,b";
-        options.properties = R"({"Cloud":{"Mode":"local","Session":{"UserId":"garden"}}})";
+        // The game's XInput is the forwarding library too, which loads the library by its full path.
+        tests::PreferNativeLibraries(L"CubeGarden.exe", L"d3d11,dxgi,xinput1_3");
+        std::string library;
+        for (char c : (LibraryFolder() / "Quorvel.dll").string())
+            library += c == '\\' ? std::string(2, c) : std::string(1, c);
+        options.properties =
+            R"({"Cloud":{"Mode":"local","Session":{"UserId":"garden"},"Ostwin":{"XInput":")" + library + R"("}}})";
         options.workingDirectory = tests::ScratchDir();
     }
     const tests::ChildResult result = tests::RunChild(options);

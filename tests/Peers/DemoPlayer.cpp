@@ -130,7 +130,7 @@ private:
 
 // The script, in seconds from the first frame: the arrow keys move the centre crate to the right and towards the
 // back, Space lights it up, then the pad's stick brings it back to the left with A held.
-constexpr uint8_t KeyDown = 4, KeyUp = 5, Gamepad = 7;
+constexpr uint8_t KeyDown = peers::KeyDownInput, KeyUp = peers::KeyUpInput, Gamepad = peers::GamepadInput;
 constexpr uint16_t PadA = 0x1000;
 
 struct Step {
@@ -150,13 +150,7 @@ constexpr Step Script[] = {
 peers::Bytes StepRecord(const Step& step)
 {
     if (step.kind != Gamepad) return peers::InputRecord(step.kind, step.key, 0.0f, 0.0f);
-    // Pad 0, then the pad's state in the layout of XINPUT_GAMEPAD from byte 8.
-    peers::Bytes record(20, 0);
-    record[0] = Gamepad;
-    std::memcpy(&record[8], &step.buttons, 2);
-    std::memcpy(&record[12], &step.thumbX, 2);
-    std::memcpy(&record[14], &step.thumbY, 2);
-    return record;
+    return peers::GamepadRecord(step.buttons, step.thumbX, step.thumbY);
 }
 
 // The game's audio records, gathered on a thread of their own while the main thread sends.

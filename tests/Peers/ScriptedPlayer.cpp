@@ -36,6 +36,16 @@ Bytes InputRecord(uint8_t kind, uint32_t value, float x, float y)
     return record;
 }
 
+Bytes GamepadRecord(uint16_t buttons, int16_t thumbX, int16_t thumbY)
+{
+    Bytes record(20, 0);
+    record[0] = GamepadInput;
+    std::memcpy(&record[8], &buttons, 2);
+    std::memcpy(&record[12], &thumbX, 2);
+    std::memcpy(&record[14], &thumbY, 2);
+    return record;
+}
+
 ScriptedPlayer::ScriptedPlayer()
 {
     static WinsockUser winsock;

@@ -22,8 +22,14 @@ constexpr uint8_t AudioRecord = 0, CursorPositionRecord = 1, CursorVisibilityRec
 
 using Bytes = std::vector<uint8_t>;
 
+// Kinds of input record.
+constexpr uint8_t KeyDownInput = 4, KeyUpInput = 5, GamepadInput = 7;
+
 // An input record: kind at byte 0, a 32-bit value at 4, two floats at 8 and 12.
 Bytes InputRecord(uint8_t kind, uint32_t value, float x, float y);
+// The first pad's state: the kind, then from byte 8 the layout of XINPUT_GAMEPAD (buttons, two triggers, four
+// thumb axes).
+Bytes GamepadRecord(uint16_t buttons, int16_t thumbX, int16_t thumbY);
 
 class ScriptedPlayer {
 public:

@@ -39,26 +39,11 @@ bool Readable(SOCKET socket, std::chrono::steady_clock::time_point deadline)
 
 }  // namespace
 
-uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= uint32_t(bytes.at(at + i)) << (8 * i);
-    return value;
-}
-
 float GetF32(const std::vector<uint8_t>& bytes, size_t at)
 {
     uint32_t bits = GetU32(bytes, at);
     float value;
     std::memcpy(&value, &bits, 4);
-    return value;
-}
-
-double GetF64(const std::vector<uint8_t>& bytes, size_t at)
-{
-    uint64_t bits = GetU32(bytes, at) | (uint64_t(GetU32(bytes, at + 4)) << 32);
-    double value;
-    std::memcpy(&value, &bits, 8);
     return value;
 }
 

@@ -3,6 +3,8 @@
 // little-endian header {u32 type; u32 size} and its payload, over blocking Winsock on IPv4 loopback, and the 16-byte
 // UDP echo on the same port. Nothing of the server's own code is used.
 
+#include "Peers/StreamWire.h"
+
 #include <winsock2.h>
 
 #include <chrono>
@@ -73,9 +75,8 @@ private:
 // One datagram to 127.0.0.1:port and the answer within limit (empty when none came).
 std::vector<uint8_t> EchoDatagram(uint16_t port, const std::vector<uint8_t>& datagram, std::chrono::milliseconds limit);
 
-uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at);
+// Little-endian fields; GetU32 and GetF64 come with the stream's wire formats.
 float GetF32(const std::vector<uint8_t>& bytes, size_t at);
-double GetF64(const std::vector<uint8_t>& bytes, size_t at);
 void PutU32(std::vector<uint8_t>& bytes, uint32_t value);
 void PutF32(std::vector<uint8_t>& bytes, float value);
 void PutF64(std::vector<uint8_t>& bytes, double value);

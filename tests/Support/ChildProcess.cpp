@@ -108,6 +108,24 @@ std::filesystem::path TestHostPath()
     return BinDir() / "TestHost.exe";
 }
 
+bool PreferNativeLibraries(const std::wstring& programName, const std::wstring& libraries)
+{
+    const std::wstring key = L"Software\\Wine\\AppDefaults\\" + programName + L"\\DllOverrides";
+    bool written = true;
+    for (size_t at = 0; at <= libraries.size();) {
+        size_t comma = libraries.find(L',', at);
+        if (comma == std::wstring::npos) comma = libraries.size();
+        const std::wstring library = libraries.substr(at, comma - at);
+        constexpr wchar_t order[] = L"native,builtin";
+        if (!library.empty())
+            written = RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), library.c_str(), REG_SZ, order, sizeof(order)) ==
+                          ERROR_SUCCESS &&
+                      written;
+        at = comma + 1;
+    }
+    return written;
+}
+
 ChildResult RunChild(const ChildOptions& options)
 {
     std::filesystem::path program = options.program.empty() ? TestHostPath() : options.program;
@@ -133,6 +151,7 @@ ChildResult RunChild(const ChildOptions& options)
         throw std::runtime_error("CreateProcessW failed for " + program.string() + ": " +
                                  std::to_string(GetLastError()));
     }
+    if (options.onStarted) options.onStarted(process.dwProcessId);
     auto deadline = started + options.timeout;
     auto remaining = [&] {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

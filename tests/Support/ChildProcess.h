@@ -26,6 +26,8 @@ struct ChildOptions {
     std::chrono::milliseconds timeout{30000};
     // With the debugger: told each debug string as it arrives, on the thread that runs the child.
     std::function<void(const std::string&)> onDebugOutput;
+    // Told the child's process id as soon as it has been created, on the thread that runs the child.
+    std::function<void(DWORD)> onStarted;
 };
 
 struct ChildResult {
@@ -45,5 +47,10 @@ ChildResult RunChild(const ChildOptions& options);
 
 // TestHost.exe beside the test program.
 std::filesystem::path TestHostPath();
+
+// Makes Wine load the named libraries (a list such as "d3d11,dxgi") from beside the program before its own, for every
+// program of that file name. A child's WINEDLLOVERRIDES does not do it: Wine reads the variable from the environment
+// that it was itself started with, not from the one that a Windows parent hands to CreateProcess.
+bool PreferNativeLibraries(const std::wstring& programName, const std::wstring& libraries);
 
 }  // namespace tests

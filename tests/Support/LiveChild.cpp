@@ -47,6 +47,12 @@ const ChildResult& LiveChild::Wait()
     return result;
 }
 
+bool LiveChild::Ended()
+{
+    std::lock_guard guard(mutex);
+    return ended;
+}
+
 std::chrono::steady_clock::time_point LiveChild::EndedAt()
 {
     Wait();

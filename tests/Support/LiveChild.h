@@ -30,6 +30,8 @@ public:
 
     // The child's result once it has ended.
     const ChildResult& Wait();
+    // Whether the child has ended, without waiting.
+    bool Ended();
     // When the child was seen to end.
     std::chrono::steady_clock::time_point EndedAt();
 

@@ -2,7 +2,7 @@
 // renderer in the same process. What it reads back must match the system's own device, and a player on the video
 // port receives its frames as JPEG.
 
-#include "Peers/JpegPicture.h"
+#include "Peers/Pictures.h"
 #include "Peers/VideoPlayer.h"
 #include "Support/ChildProcess.h"
 #include "Support/Scratch.h"
@@ -78,7 +78,7 @@ TEST(LocalModeTest, APlayerWithTheSessionTokenReceivesTheGamesFrames)
     std::memcpy(&gpu, info.payload.data() + 4, sizeof(gpu));
     EXPECT_EQ(gpu, 3u);
     peers::VideoMessage frame = Expect(player.ReceiveType(peers::VideoFrame, 30s));
-    peers::JpegPicture image;
+    peers::Picture image;
     ASSERT_TRUE(peers::DecodeJpeg(frame.payload, image));
     EXPECT_EQ(image.width, 256u);
     EXPECT_EQ(image.height, 256u);

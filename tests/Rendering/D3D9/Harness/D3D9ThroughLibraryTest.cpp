@@ -10,21 +10,10 @@ namespace {
 
 using tests::BinDir;
 
-// The game's own folder comes first for d3d11 only: Wine takes the override per program from its registry.
-void PreferTheGamesD3D11()
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\D3D9TestGame.exe\\DllOverrides", 0, nullptr,
-                        0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    const wchar_t value[] = L"native,builtin";
-    RegSetValueExW(key, L"d3d11", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
-    RegCloseKey(key);
-}
-
 tests::ChildResult RunGame(std::vector<std::wstring> arguments)
 {
-    PreferTheGamesD3D11();
+    // The game's own folder comes first for d3d11 only.
+    tests::PreferNativeLibraries(L"D3D9TestGame.exe", L"d3d11");
     tests::ChildOptions options;
     options.program = BinDir() / "d3d9-game" / "D3D9TestGame.exe";
     options.workingDirectory = tests::ScratchDir();

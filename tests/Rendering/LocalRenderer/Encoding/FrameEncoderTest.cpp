@@ -3,7 +3,7 @@
 // holding up the next ones.
 
 #include "Common/Utility/Json.h"
-#include "Peers/JpegPicture.h"
+#include "Peers/Pictures.h"
 #include "Rendering/LocalRenderer/Encoding/JpegEncode.h"
 #include "Rendering/LocalRenderer/Encoding/LocalFrameEncoder.h"
 #include "Utility/PropertyStore.h"
@@ -145,7 +145,7 @@ TEST_F(FrameEncoderTest, FormatsConvertToBaselineJfifThatDecodesToTheSameColours
         const Frame& frame = sink.frames.back();
         EXPECT_EQ(frame.width, width);
         EXPECT_EQ(frame.height, height);
-        peers::JpegPicture decoded;
+        peers::Picture decoded;
         ASSERT_TRUE(peers::DecodeJpeg(frame.bytes, decoded));
         EXPECT_TRUE(decoded.jfif);
         EXPECT_FALSE(decoded.progressive);
