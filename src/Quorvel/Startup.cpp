@@ -25,6 +25,7 @@
 #include "Rendering/ProxyObjects/CloudClientHandleTable.h"
 #include "Threading/ProcessAffinity.h"
 #include "Utility/Hooks/CoCreateInstanceHook.h"
+#include "Utility/Hooks/ProcessExitHook.h"
 #include "Utility/LoadProperties.h"
 #include "Utility/Logging.h"
 #include "Utility/PropertyStore.h"
@@ -108,6 +109,8 @@ bool OstwinInitDll(HMODULE module)
     HMODULE pinned = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCWSTR>(&OstwinInitDll), &pinned);
+    // Before anything can log: an exit must not kill a thread inside the logging library.
+    HookProcessExit();
 
     if (LoadProperties() && GetBoolProperty("Cloud.Debug.BreakOnStartup", false)) {
         MessageBoxW(nullptr, L"Attach ?", L"Attach", MB_OK);

@@ -37,17 +37,11 @@ struct Way {
     DWORD exitCode;
     // Ports of its own, so that the ways can run beside each other.
     uint16_t videoPort, gamePort;
-    // Why the way is skipped for now, when it is.
-    const char* skipped = nullptr;
 };
 
-// These two hang now and then under load after the library's own detach has finished ("ok" is written), until the
-// time-out ends the process.
-constexpr const char* HangsAfterDetach = "hangs now and then under load after the library's detach has finished";
-
 const Way Ways[] = {
-    {"ReturnFromMain", L"return", Cause::LeaveFile, 0, 61750, 61760, HangsAfterDetach},
-    {"ExitProcessFromAnotherThread", L"exit-thread", Cause::LeaveFile, 0, 61751, 61761, HangsAfterDetach},
+    {"ReturnFromMain", L"return", Cause::LeaveFile, 0, 61750, 61760},
+    {"ExitProcessFromAnotherThread", L"exit-thread", Cause::LeaveFile, 0, 61751, 61761},
     {"FreeLibrary", L"free", Cause::LeaveFile, 0, 61752, 61762},
     {"TheLaunchersTerminate", L"stay", Cause::Terminate, ReportExitCode, 61753, 61763},
     {"ADroppedPlayer", L"stay", Cause::DroppedPlayer, ReportExitCode, 61754, 61764},
@@ -101,7 +95,6 @@ class Leaving : public testing::TestWithParam<Way> {};
 TEST_P(Leaving, EndsWithinTwoSecondsCleanlyEveryTime)
 {
     const Way& way = GetParam();
-    if (way.skipped) GTEST_SKIP() << way.skipped;
     const fs::path scratch = tests::ScratchDir();
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));

@@ -15,15 +15,10 @@ class LoggerHolder {
 public:
     explicit LoggerHolder(const wchar_t* name) : loggerName(name) {}
 
-    // No lock: two threads that come first both fetch the same logger from log4cplus, which is harmless.
-    log4cplus::Logger& Get()
-    {
-        if (!ready) {
-            logger = log4cplus::Logger::getInstance(loggerName);
-            ready = true;
-        }
-        return logger;
-    }
+    // The logger, fetched on first use; null when that would enter log4cplus after another thread has reserved
+    // logging for the process's exit. No lock: two threads that come first both fetch the same logger from log4cplus,
+    // which is harmless.
+    log4cplus::Logger* Find();
 
 private:
     std::wstring loggerName;
@@ -39,13 +34,18 @@ void LogFormatted(log4cplus::Logger& logger, log4cplus::LogLevel level, const ch
 // one that died while logging may hold log4cplus's locks, and detach must then leave logging alone.
 bool NoThreadIsLogging();
 
+// For the thread that is about to end the process: from now on only it enters log4cplus (the other threads' lines
+// are dropped), and it waits up to timeoutMs for the threads already inside to leave. True when none is left inside,
+// so that the exit cannot kill a thread that holds log4cplus's locks.
+bool ReserveLoggingForExit(unsigned long timeoutMs);
+
 }  // namespace tevra
 
 #define TEVRA_LOG(holder, level, ...)                                                                                  \
     do {                                                                                                               \
-        log4cplus::Logger& tevraLogger_ = (holder).Get();                                                              \
-        if (tevraLogger_.isEnabledFor(level))                                                                          \
-            ::tevra::LogFormatted(tevraLogger_, level, __FILE__, __LINE__, __func__, __VA_ARGS__);                     \
+        log4cplus::Logger* tevraLogger_ = (holder).Find();                                                             \
+        if (tevraLogger_ && tevraLogger_->isEnabledFor(level))                                                         \
+            ::tevra::LogFormatted(*tevraLogger_, level, __FILE__, __LINE__, __func__, __VA_ARGS__);                    \
     } while (0)
 
 #define TEVRA_LOG_TRACE(holder, ...) TEVRA_LOG(holder, log4cplus::TRACE_LOG_LEVEL, __VA_ARGS__)
