@@ -9,6 +9,8 @@
 // frame into a staging texture and maps it, as the local renderer does to capture it, and keeps to 30 frames a second,
 // the streamed game's pace: the same calls at the same rate without Quorvel.
 
+#include "Support/ChildGame.h"
+
 #include <windows.h>
 
 #include <d3d11.h>
@@ -26,15 +28,7 @@ using Microsoft::WRL::ComPtr;
 
 constexpr UINT Size = 256, CellWidth = 16, CellHeight = 32, CellsPerRow = Size / CellWidth;
 
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
+using tests::Print;
 
 [[noreturn]] void Fail(const char* what, HRESULT result)
 {
@@ -96,13 +90,7 @@ int wmain()
     }
     if (!window || !create) Fail("loading Quorvel", E_FAIL);
 
-    DXGI_SWAP_CHAIN_DESC desc = {};
-    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_B8G8R8A8_UNORM};
-    desc.SampleDesc = {1, 0};
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 1;
-    desc.OutputWindow = window;
-    desc.Windowed = TRUE;
+    DXGI_SWAP_CHAIN_DESC desc = tests::SwapChainDescription(window, Size, Size, DXGI_FORMAT_B8G8R8A8_UNORM);
     ComPtr<IDXGISwapChain> swapChain;
     ComPtr<ID3D11Device> device;
     ComPtr<ID3D11DeviceContext> context;

@@ -22,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tests::system::LightChime;
 
 constexpr uint16_t PadA = 0x1000;
-constexpr double LightChime = 783.99;
 
 TEST(CloudModeSession, StreamsToTheRendererAndRecordsWithTheGamePortAlive)
 {

@@ -28,11 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tests::system::LightChime;
 using tests::system::SampleGame;
 using tests::system::SampleSession;
 
 constexpr int Players = 4;
-constexpr double LightChime = 783.99;
 
 std::unique_ptr<SampleSession> StartPlayer(const fs::path& shared, int player)
 {

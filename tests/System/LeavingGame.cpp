@@ -6,6 +6,8 @@
 //   stay         the game only presents, until something outside ends it (or a minute has passed).
 // The second argument is the path of Quorvel.dll, so that the game itself may live in a scratch folder.
 
+#include "Support/ChildGame.h"
+
 #include <windows.h>
 
 #include <d3d11.h>
@@ -23,12 +25,7 @@ using Microsoft::WRL::ComPtr;
 
 constexpr UINT Size = 128;
 
-struct Graphics {
-    ComPtr<ID3D11Device> device;
-    ComPtr<ID3D11DeviceContext> context;
-    ComPtr<IDXGISwapChain> swapChain;
-    ComPtr<ID3D11RenderTargetView> target;
-};
+using Graphics = tests::SwapChainDevice;
 
 [[noreturn]] void Fail(int code, const char* what)
 {
@@ -48,22 +45,9 @@ Graphics CreateGraphics(HMODULE quorvel, HWND window)
     auto create = reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
         reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")));
     if (!create) Fail(1, "Quorvel has no device export");
-    DXGI_SWAP_CHAIN_DESC desc = {};
-    desc.BufferDesc = {Size, Size, {60, 1}, DXGI_FORMAT_B8G8R8A8_UNORM};
-    desc.SampleDesc = {1, 0};
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 1;
-    desc.OutputWindow = window;
-    desc.Windowed = TRUE;
     Graphics g;
-    if (FAILED(create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &desc, &g.swapChain,
-                      &g.device, nullptr, &g.context))) {
-        Fail(2, "creating the device");
-    }
-    ComPtr<ID3D11Texture2D> backBuffer;
-    g.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
-    if (!backBuffer || FAILED(g.device->CreateRenderTargetView(backBuffer.Get(), nullptr, &g.target))) {
-        Fail(3, "creating the target view");
+    if (FAILED(tests::CreateSwapChainDevice(create, window, Size, Size, g, DXGI_FORMAT_B8G8R8A8_UNORM))) {
+        Fail(2, "creating the device and its target view");
     }
     return g;
 }

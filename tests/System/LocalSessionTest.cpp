@@ -23,12 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tests::system::LightChime;
 using tests::system::SampleGame;
 using tests::system::SampleSession;
 
 constexpr DWORD ReportExitCode = 0xFFFFFFFF;
-constexpr double LightChime = 783.99;  // what both games ring when the light goes on
-constexpr double Elsewhere = 650.0;    // a frequency neither game rings
+constexpr double Elsewhere = 650.0;  // a frequency neither game rings
 constexpr uint16_t PadA = 0x1000;
 
 struct Case {

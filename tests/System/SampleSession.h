@@ -24,6 +24,9 @@
 
 namespace tests::system {
 
+// What both sample games ring when the light goes on, in Hz.
+constexpr double LightChime = 783.99;
+
 enum class SampleGame { CubeGarden, D3D9Game };
 
 struct SessionSettings {
