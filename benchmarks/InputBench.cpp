@@ -134,6 +134,7 @@ bool Pump(const Side& side)
 std::vector<double> Latencies(const Side& side)
 {
     std::vector<double> out;
+    out.reserve(size_t(side.next));
     for (int n = 0; n < side.next; ++n) {
         out.push_back(std::chrono::duration<double>(side.arrived[size_t(n)] - side.sent[size_t(n)]).count());
     }

@@ -21,8 +21,6 @@
 
 namespace {
 
-using Microsoft::WRL::ComPtr;
-
 constexpr UINT Size = 128;
 
 using Graphics = tests::SwapChainDevice;
@@ -90,6 +88,6 @@ int wmain(int argc, wchar_t** argv)
         return 0;
     }
     // The objects are left to the process's end, as many games leave them.
-    (void)g.release();
-    return 0;
+    [[maybe_unused]] Graphics* left = g.release();
+    return 0;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): left on purpose, see above
 }
