@@ -1,6 +1,6 @@
 // A frame of 2,000 draws with state, texture and transform changes on a small target, through the emulation on the
 // system's Direct3D 11 against the same frame on the system's Direct3D 9.
-#include "Rendering/D3D9/Draw/SceneDevices.h"
+#include "Rendering/D3D9/Direct3D/CloudDirect3D9.h"
 
 #include <benchmark/benchmark.h>
 #include <d3d9.h>
@@ -10,6 +10,7 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
+constexpr UINT Size = 64;
 constexpr int DrawsPerFrame = 2000;
 
 struct Vertex {
@@ -20,8 +21,33 @@ struct Vertex {
 
 class Frame {
 public:
-    explicit Frame(bool emulated) : device(emulated ? tests::Judge::Emulation : tests::Judge::System)
+    explicit Frame(bool emulated)
     {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"D3D9BenchWindow";
+        RegisterClassW(&windowClass);
+        window = CreateWindowW(L"D3D9BenchWindow", L"bench", WS_OVERLAPPEDWINDOW, 0, 0, Size + 16, Size + 40, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (emulated) {
+            tevra::CloudDirect3D9* made = nullptr;
+            if (SUCCEEDED(tevra::CloudDirect3D9::Create(D3D_SDK_VERSION, false, &made))) direct3d.Attach(made);
+        } else {
+            direct3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+        }
+        if (!direct3d) return;
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferWidth = Size;
+        parameters.BackBufferHeight = Size;
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 1;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.hDeviceWindow = window;
+        parameters.Windowed = TRUE;
+        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                               &parameters, &device);
         if (!device) return;
         for (int i = 0; i < 2; ++i) {
             device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr);
@@ -33,7 +59,6 @@ public:
             }
             textures[i]->UnlockRect(0);
         }
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -41,7 +66,16 @@ public:
         device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     }
 
-    bool Ready() const { return static_cast<bool>(device); }
+    ~Frame()
+    {
+        textures[0].Reset();
+        textures[1].Reset();
+        device.Reset();
+        direct3d.Reset();
+        if (window) DestroyWindow(window);
+    }
+
+    bool Ready() const { return device != nullptr; }
 
     void Draw()
     {
@@ -68,8 +102,10 @@ public:
     }
 
 private:
-    tests::SceneDevice device;
-    ComPtr<IDirect3DTexture9> textures[2];  // released before the device
+    HWND window = nullptr;
+    ComPtr<IDirect3D9> direct3d;
+    ComPtr<IDirect3DDevice9> device;
+    ComPtr<IDirect3DTexture9> textures[2];
 };
 
 void Run(benchmark::State& state, bool emulated)
