@@ -60,6 +60,20 @@ void Triangle(IDirect3DDevice9* device, float rhw)
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, sizeof(ScreenVertex));
 }
 
+// The texture over a rectangle of width x height pixels from the top left corner, pixel centres on texel centres;
+// the texture is unset afterwards.
+void TexturedRectangle(IDirect3DDevice9* device, IDirect3DBaseTexture9* texture, float width, float height)
+{
+    device->SetTexture(0, texture);
+    const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                {width - 0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {-0.5f, height - 0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {width - 0.5f, height - 0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    device->SetFVF(TexturedFVF);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
+    device->SetTexture(0, nullptr);
+}
+
 void Quad(IDirect3DDevice9* device, float left, float top, float right, float bottom, DWORD color)
 {
     const ScreenVertex vertices[] = {{left, top, 0.5f, 1.0f, color},
@@ -100,14 +114,7 @@ void FormatScene(IDirect3DDevice9* device, D3DFORMAT format)
         for (int x = 0; x < bytes; ++x) row[x] = static_cast<uint8_t>(x * 37 + y * 91 + 13);
     }
     texture->UnlockRect(0);
-    device->SetTexture(0, texture.Get());
-    const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
-                                {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
-    device->SetFVF(TexturedFVF);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
-    device->SetTexture(0, nullptr);
+    TexturedRectangle(device, texture.Get(), 8, 8);
 }
 
 // One primitive type through the four draw methods, one quarter each: a vertex buffer from a start vertex, indices
@@ -228,15 +235,8 @@ const NamedScene Scenes[] = {
              }
              texture->UnlockRect(level);
          }
-         d->SetTexture(0, texture.Get());
          d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                     {15.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                     {-0.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
-                                     {15.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
-         d->SetFVF(TexturedFVF);
-         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
-         d->SetTexture(0, nullptr);
+         TexturedRectangle(d, texture.Get(), 16, 4);
      }},
     {"ScreenTriangle",
      [](IDirect3DDevice9* d) {
@@ -405,14 +405,7 @@ const NamedScene Scenes[] = {
              source->UnlockRect(level);
          }
          d->UpdateTexture(source.Get(), destination.Get());
-         d->SetTexture(0, destination.Get());
-         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                     {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                     {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
-                                     {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
-         d->SetFVF(TexturedFVF);
-         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
-         d->SetTexture(0, nullptr);
+         TexturedRectangle(d, destination.Get(), 8, 8);
      }},
     // Drawn into a texture, which is then drawn into the back buffer; the viewport follows each target.
     {"RenderToTexture",
@@ -429,14 +422,7 @@ const NamedScene Scenes[] = {
          d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF804020, 1.0f, 0);
          Triangle(d, 1.0f);  // clipped to the 32 x 32 target
          d->SetRenderTarget(0, backBuffer.Get());
-         d->SetTexture(0, target.Get());
-         const TexturedVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                     {63.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                     {-0.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
-                                     {63.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
-         d->SetFVF(TexturedFVF);
-         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex));
-         d->SetTexture(0, nullptr);
+         TexturedRectangle(d, target.Get(), 64, 64);
      }},
     // The texture stays set while it is drawn into again (unsampled) and cleared by ColorFill, then it is sampled:
     // it must show what was drawn, not a texture that went missing while it was a target.
