@@ -82,12 +82,7 @@ int wmain()
                withBuffer = !Skips(skip, "buffer"), withQuery = !Skips(skip, "query");
     const bool system = Environment("SOAK_DEVICE") == "system";
     PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN create = D3D11CreateDeviceAndSwapChain;
-    if (!system) {
-        HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
-        create = quorvel ? reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
-                               reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")))
-                         : nullptr;
-    }
+    if (!system) create = tests::LoadQuorvelDeviceEntry();
     if (!window || !create) Fail("loading Quorvel", E_FAIL);
 
     DXGI_SWAP_CHAIN_DESC desc = tests::SwapChainDescription(window, Size, Size, DXGI_FORMAT_B8G8R8A8_UNORM);

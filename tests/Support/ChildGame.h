@@ -81,6 +81,15 @@ inline HRESULT CreateSwapChainDevice(PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN crea
     return result;
 }
 
+// Quorvel.dll loaded by the search order (beside the program first), and its device entry point, or null.
+inline PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN LoadQuorvelDeviceEntry()
+{
+    HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
+    if (!quorvel) return nullptr;
+    return reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
+        reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")));
+}
+
 // Quorvel in local mode for a program that is its own game: writes the properties file beside the program with the
 // given "Cloud" object, makes the program's folder the current one (Quorvel keeps its shader cache there), loads
 // Quorvel.dll and hands back its device entry point, or null.
@@ -96,10 +105,7 @@ inline PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN LoadQuorvelBesideProgram(const std
     if (!file) return nullptr;
     std::fprintf(file, "{\"Cloud\": %s}", cloud.c_str());
     std::fclose(file);
-    HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
-    if (!quorvel) return nullptr;
-    return reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
-        reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")));
+    return LoadQuorvelDeviceEntry();
 }
 
 }  // namespace tests

@@ -1096,10 +1096,7 @@ int wmain(int argc, wchar_t** argv)
 {
     HWND window = CreateWindowW(L"STATIC", L"FrameGame", WS_OVERLAPPEDWINDOW, 0, 0, Size, Size, nullptr, nullptr,
                                 nullptr, nullptr);
-    HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
-    auto createProxy = quorvel ? reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(reinterpret_cast<void*>(
-                                     GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")))
-                               : nullptr;
+    auto createProxy = tests::LoadQuorvelDeviceEntry();
     if (!window || !createProxy || argc < 2) Fail(1, "loading Quorvel");
     struct Scenario {
         const wchar_t* name;

@@ -295,10 +295,7 @@ int wmain(int argc, wchar_t** argv)
 {
     HWND window = CreateWindowW(L"STATIC", L"LocalGame", WS_OVERLAPPEDWINDOW, 0, 0, Size, Size, nullptr, nullptr,
                                 nullptr, nullptr);
-    HMODULE quorvel = LoadLibraryW(L"Quorvel.dll");
-    auto createProxy = quorvel ? reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(reinterpret_cast<void*>(
-                                     GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")))
-                               : nullptr;
+    auto createProxy = tests::LoadQuorvelDeviceEntry();
     if (!window || !createProxy) Fail(1, "loading Quorvel");
     if (argc > 1 && std::wcscmp(argv[1], L"stream") == 0) return Stream(createProxy, window);
 
