@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -458,10 +459,12 @@ TEST(D3D11Device, TheTextureCompressionStorageOpensOnlyWhenAsked)
 }
 
 // The calls that the library does not offer make a report (which ends a game that no debugger continues); continued,
-// each gives a clean failure or a neutral answer and leaves no output pointing anywhere.
+// each gives a clean failure or a neutral answer and leaves no output pointing anywhere. Each report's line also
+// reaches the debug log file.
 TEST(D3D11Device, CallsThatAreNotOfferedReportAndFailCleanly)
 {
-    GameRun run = RunGame(L"reports", 1);
+    std::filesystem::path logFile = tests::ScratchDir() / "debug.txt";
+    GameRun run = RunGame(L"reports", 1, {{"Cloud.Logging.LogToFile", "\"" + logFile.generic_string() + "\""}});
     ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
     std::map<std::string, std::string> expected = {
         {"predicate", "80004001 null=1"},
@@ -482,6 +485,7 @@ TEST(D3D11Device, CallsThatAreNotOfferedReportAndFailCleanly)
     // staging buffer, both priorities, its other interface, the texture's priority, the layout, the depth view, both
     // descriptions, the query's size and both class instances.
     EXPECT_EQ(run.result.reports, 19) << run.result.debugOutput;
+    EXPECT_EQ(tests::CountOccurrences(tests::ReadText(logFile), "] Terminate"), 19u);
 }
 
 // Calls that ordinary programs make: none of them reports. Every object answers the device that made it (read-back
