@@ -80,11 +80,16 @@ HRESULT CreateDevice(D3D_DRIVER_TYPE driverType, ID3D11Device** ppDevice, D3D_FE
     ClearOutputs(ppDevice, ppImmediateContext);
     // Whatever was asked for, the device is 11_0.
     if (pFeatureLevel) *pFeatureLevel = D3D_FEATURE_LEVEL_11_0;
-    // A probe asks only whether a device could be made: it can, and none is.
-    if (!ppDevice && !ppImmediateContext) return S_OK;
 
     Microsoft::WRL::ComPtr<D3D11DeviceProxy> device = D3D11DeviceProxy::Create();
     if (!device) return E_OUTOFMEMORY;
+    // A probe asks only whether a device could be made. Its device and context take their handles all the same, so
+    // that the next device's record names the handles that follow; they are never recorded, never handed out and
+    // never released, since a release would announce handles that the renderer never saw.
+    if (!ppDevice && !ppImmediateContext) {
+        static_cast<void>(device.Detach());
+        return S_OK;
+    }
     CreateDeviceRecord record{};
     record.device = device->Index();
     record.driverType = static_cast<uint32_t>(driverType);
@@ -119,7 +124,7 @@ HRESULT CreateDeviceAndSwapChain(D3D_DRIVER_TYPE driverType, const DXGI_SWAP_CHA
     Microsoft::WRL::ComPtr<D3D11DeviceProxy> device = D3D11DeviceProxy::Create();
     if (!device) return E_OUTOFMEMORY;
     DXGISwapChainProxyData* swapChainData = swapChain->Data();
-    swapChainData->device = device;
+    swapChainData->SetDevice(device.Get());
 
     // The description as the swap chain resolved it: a size of 0 is the window's, which a renderer cannot know.
     CreateDeviceAndSwapChainRecord record{};

@@ -20,17 +20,18 @@ std::atomic<int> D3DPerfEventDepth{0};
 extern "C" {
 
 // The requested interface is not checked: every factory answers IDXGIFactory1.
-HRESULT WINAPI CloudCreateDXGIFactory(REFIID, void** factory)
+HRESULT WINAPI CloudCreateDXGIFactory(REFIID interfaceId, void** factory)
 {
     if (!factory) return E_INVALIDARG;
-    return tevra::DXGIFactory1Proxy::Create(factory);
+    // Only as an interface that the factory implements: a newer factory's table is longer than this one's.
+    return tevra::DXGIFactory1Proxy::Create(interfaceId, factory);
 }
 
 HRESULT WINAPI CloudCreateDXGIFactory1(REFIID interfaceId, void** factory)
 {
     if (!factory) return E_INVALIDARG;
     if (interfaceId != __uuidof(IDXGIFactory) && interfaceId != __uuidof(IDXGIFactory1)) return E_INVALIDARG;
-    return tevra::DXGIFactory1Proxy::Create(factory);
+    return tevra::DXGIFactory1Proxy::Create(interfaceId, factory);
 }
 
 HRESULT WINAPI CloudDXGID3D10CreateDevice(HMODULE, IDXGIFactory*, IDXGIAdapter*, UINT, const void*, UINT, void** device)

@@ -161,6 +161,7 @@ void ConfigureLogging(const LoggingSettings& settings)
         // Whatever log4cplus could not set up stays off; the game goes on.
     }
     LoggingConfigured = true;
+    SetLoggingSetUp(true);
 }
 
 bool Init_CloudLog(bool)
@@ -190,6 +191,7 @@ bool Term_CloudLog(bool)
     if (!NoThreadIsLogging()) return true;
     TEVRA_LOG_INFO(loggingLogger, L"Terminating process.");
     if (LoggingConfigured) {
+        SetLoggingSetUp(false);
         try {
             log4cplus::Logger::getDefaultHierarchy().shutdown();
         } catch (...) {

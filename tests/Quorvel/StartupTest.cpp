@@ -38,13 +38,6 @@ ChildOptions HostIn(const std::filesystem::path& folder)
     return options;
 }
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
-    return count;
-}
-
 TEST(Startup, DebugLogFileNamesTheProcessIdEverywhere)
 {
     std::filesystem::path dir = tests::ScratchDir();
@@ -68,8 +61,8 @@ TEST(Startup, StageTwoRunsOnceWhenTwoThreadsArrive)
     options.arguments = {L"load", Library(L"StartupProbe.dll"), L"call", L"ProbeEnterStage2Twice"};
     ChildResult result = tests::RunChild(options);
     ASSERT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(Count(result.debugOutput, "Starting process " + std::to_string(result.processId)), 1u);
-    EXPECT_EQ(Count(result.debugOutput, "Terminating process."), 1u);
+    EXPECT_EQ(tests::CountOccurrences(result.debugOutput, "Starting process " + std::to_string(result.processId)), 1u);
+    EXPECT_EQ(tests::CountOccurrences(result.debugOutput, "Terminating process."), 1u);
 }
 
 // The start-up box waits for a debugger to be attached, but only when a properties file was read and asks for it.

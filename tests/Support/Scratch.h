@@ -13,6 +13,8 @@ std::filesystem::path ScratchDir();
 std::filesystem::path BinDir();
 
 std::string ReadText(const std::filesystem::path& path);
+// How often part occurs in text, without overlaps.
+size_t CountOccurrences(const std::string& text, const std::string& part);
 void WriteText(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace tests

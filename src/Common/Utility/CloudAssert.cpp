@@ -1,7 +1,9 @@
 #include "Common/Utility/CloudAssert.h"
 
 #include "Common/Utility/CloudAssertContext.h"
+#include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/LoggerHolder.h"
+#include "Common/Utility/Strings.h"
 #include "Common/Utility/WideFormat.h"
 
 #include <dbghelp.h>
@@ -43,10 +45,17 @@ CloudAssertContext::CloudAssertContext(const wchar_t* sourceFile, int line, cons
 
 void CloudAssertContext::Log() const
 {
-    if (message[0]) {
-        TEVRA_LOG_FATAL(assertLogger, L"[%s:%d] Terminate : %s", fileName, line, message);
+    std::wstring text = message[0] ? FormatWideString(L"[%s:%d] Terminate : %s", fileName, line, message)
+                                   : FormatWideString(L"[%s:%d] Terminate", fileName, line);
+    std::string narrow;
+    WideToUtf8(narrow, text);
+    // Before logging is set up (a report from a library call that comes before the first device) the log has no
+    // appender, so the line goes to the debugger here; the debug log file, when there is one, gets it in any case.
+    if (LoggingIsSetUp()) {
+        TEVRA_LOG_FATAL(assertLogger, L"%s", text.c_str());
+        DebugPrintToFile("%s\n", narrow.c_str());
     } else {
-        TEVRA_LOG_FATAL(assertLogger, L"[%s:%d] Terminate", fileName, line);
+        DebugPrint("%s\n", narrow.c_str());
     }
 }
 

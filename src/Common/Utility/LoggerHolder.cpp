@@ -54,6 +54,20 @@ log4cplus::Logger* LoggerHolder::Find()
     return &logger;
 }
 
+namespace {
+std::atomic<bool> loggingSetUp{false};
+}  // namespace
+
+bool LoggingIsSetUp()
+{
+    return loggingSetUp.load(std::memory_order_acquire);
+}
+
+void SetLoggingSetUp(bool setUp)
+{
+    loggingSetUp.store(setUp, std::memory_order_release);
+}
+
 bool NoThreadIsLogging()
 {
     return threadsLogging.load(std::memory_order_acquire) == 0;

@@ -30,6 +30,11 @@ private:
 void LogFormatted(log4cplus::Logger& logger, log4cplus::LogLevel level, const char* file, int line,
                   const char* function, const wchar_t* format, ...);
 
+// Whether logging has been set up (its appenders attached) and not yet shut down. Until then a log line reaches no
+// one; the fatal report writes its line to the debugger itself.
+bool LoggingIsSetUp();
+void SetLoggingSetUp(bool setUp);
+
 // True while no thread is inside log4cplus. At process exit the other threads have been killed wherever they were;
 // one that died while logging may hold log4cplus's locks, and detach must then leave logging alone.
 bool NoThreadIsLogging();

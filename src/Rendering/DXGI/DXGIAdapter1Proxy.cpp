@@ -24,7 +24,7 @@ HRESULT DXGIAdapter1Proxy::GetParent(REFIID interfaceId, void** parent)
 {
     if (!parent) return DXGI_ERROR_INVALID_CALL;
     *parent = nullptr;
-    if (interfaceId == __uuidof(IDXGIFactory)) return DXGIFactory1Proxy::Create(parent);
+    if (interfaceId == __uuidof(IDXGIFactory)) return DXGIFactory1Proxy::Create(interfaceId, parent);
     CLOUD_ASSERT_NONTERMINATING(L"IDXGIAdapter1::GetParent: only IDXGIFactory is supported.");
     return DXGI_ERROR_UNSUPPORTED;
 }

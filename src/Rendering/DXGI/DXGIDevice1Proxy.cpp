@@ -34,10 +34,11 @@ HRESULT DXGIDevice1Proxy::QueryOtherInterface(REFIID interfaceId, void** object)
     return E_NOINTERFACE;
 }
 
-HRESULT DXGIDevice1Proxy::GetParent(REFIID, void** parent)
+HRESULT DXGIDevice1Proxy::GetParent(REFIID interfaceId, void** parent)
 {
     if (!parent) return DXGI_ERROR_INVALID_CALL;
-    return DXGIAdapter1Proxy::Create(parent);
+    // The parent is the adapter, for any id that the adapter implements.
+    return HandOutAs(MakeGlobalProxy<DXGIAdapter1Proxy>(), interfaceId, parent);
 }
 
 HRESULT DXGIDevice1Proxy::GetAdapter(IDXGIAdapter** adapter)

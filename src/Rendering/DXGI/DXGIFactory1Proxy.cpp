@@ -13,9 +13,9 @@
 
 namespace tevra {
 
-HRESULT DXGIFactory1Proxy::Create(void** factory)
+HRESULT DXGIFactory1Proxy::Create(REFIID interfaceId, void** factory)
 {
-    return HandOut(MakeGlobalProxy<DXGIFactory1Proxy>(), factory);
+    return HandOutAs(MakeGlobalProxy<DXGIFactory1Proxy>(), interfaceId, factory);
 }
 
 HRESULT DXGIFactory1Proxy::QueryOtherInterface(REFIID interfaceId, void** object)

@@ -10,8 +10,9 @@ namespace tevra {
 
 class DXGIFactory1Proxy final : public DXGIObjectProxy<DXGIFactory1Proxy, IDXGIFactory1, IDXGIFactory> {
 public:
-    // A new factory with its first reference in *factory; E_OUTOFMEMORY and null when memory ran out.
-    static HRESULT Create(void** factory);
+    // A new factory as interfaceId in *factory; E_NOINTERFACE for an id that it does not implement, E_OUTOFMEMORY
+    // when memory ran out, both with a null output.
+    static HRESULT Create(REFIID interfaceId, void** factory);
 
     HRESULT QueryOtherInterface(REFIID interfaceId, void** object);
 

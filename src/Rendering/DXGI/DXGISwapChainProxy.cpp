@@ -122,7 +122,22 @@ HRESULT DXGISwapChainProxyData::CreateBackBuffers(uint32_t count, uint32_t width
         if (!buffers[i]) return E_OUTOFMEMORY;
         bufferCount = i + 1;
     }
+    MarkBuffersCreator();
     return S_OK;
+}
+
+void DXGISwapChainProxyData::SetDevice(ID3D11Device* owner)
+{
+    device = owner;
+    MarkBuffersCreator();
+}
+
+void DXGISwapChainProxyData::MarkBuffersCreator() const
+{
+    CloudClientHandleTable* table = CloudClientHandleTable::Existing();
+    if (!table) return;
+    uint32_t creator = CloudClientHandleTable::HandleOf(device.Get());
+    for (uint32_t i = 0; i < bufferCount; ++i) table->SetCreator(buffers[i]->Index(), creator);
 }
 
 void DXGISwapChainProxyData::ReleaseBackBuffers()
@@ -236,11 +251,10 @@ HRESULT DXGISwapChainProxy::GetBuffer(UINT buffer, REFIID interfaceId, void** su
     DXGISwapChainProxyData* swapChainData = Data();
     if (!swapChainData || buffer >= swapChainData->bufferCount) return DXGI_ERROR_INVALID_CALL;
     D3D11Texture2DProxy* texture = swapChainData->buffers[buffer].Get();
-    // A surface is its own object with its own interface table; every other id gets the texture itself.
+    // A surface is its own object with its own interface table; the texture answers only the ids it implements, and
+    // any other (a DXGI resource, a newer surface) is refused rather than handed a table that is too short.
     if (interfaceId == __uuidof(IDXGISurface)) return texture->QueryInterface(interfaceId, surface);
-    texture->AddRef();
-    *surface = static_cast<ID3D11Texture2D*>(texture);
-    return S_OK;
+    return texture->QueryImplemented(interfaceId, surface);
 }
 
 HRESULT DXGISwapChainProxy::SetFullscreenState(BOOL fullscreen, IDXGIOutput*)

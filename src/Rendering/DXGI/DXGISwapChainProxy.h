@@ -49,6 +49,8 @@ public:
     HRESULT CreateBackBuffers(uint32_t count, uint32_t width, uint32_t height, DXGI_FORMAT format);
     // Writes the buffers record: the swap chain's handle and the first four back buffers'.
     void RecordBuffers(uint32_t swapChainHandle) const;
+    // Gives the swap chain its device (for a swap chain made before it), which its back buffers answer as theirs.
+    void SetDevice(ID3D11Device* owner);
 
     DXGI_SWAP_CHAIN_DESC desc{};  // Width, Height, Format and BufferCount follow the back buffers
     Microsoft::WRL::ComPtr<ID3D11Device> device;
@@ -59,6 +61,7 @@ private:
     DXGISwapChainProxyData() = default;
     // In buffer order, so that their handles are announced in that order.
     void ReleaseBackBuffers();
+    void MarkBuffersCreator() const;
 };
 
 class DXGISwapChainProxy final : public CloudTableProxy<DXGISwapChainProxy, CloudProxyType::SwapChain, IDXGISwapChain,

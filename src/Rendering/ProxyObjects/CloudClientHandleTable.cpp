@@ -68,6 +68,7 @@ bool CloudClientHandleTable::Allocate()
         awaitingCapacity = std::max<uint32_t>(privateCount, 1);
         awaiting = std::make_unique<AwaitingIndex[]>(awaitingCapacity);
         replyKeys = std::make_unique<uint32_t[]>(elements);
+        creators = std::make_unique<std::atomic<uint32_t>[]>(elements);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -121,6 +122,7 @@ void* CloudClientHandleTable::TakeElement(uint32_t& index)
         return nullptr;
     }
     index = taken;
+    if (creators) creators[taken].store(0, std::memory_order_relaxed);
     return storage + uint64_t(taken) * elementSize;
 }
 
@@ -168,6 +170,25 @@ CloudProxyBase* CloudClientHandleTable::LiveHead(uint32_t index)
     auto* head =
         std::launder(reinterpret_cast<CloudProxyBase*>(storage + uint64_t(index) * elementSize + CloudProxyHeadOffset));
     return head->tag == ProxyTagInTable ? head : nullptr;
+}
+
+void CloudClientHandleTable::SetCreator(uint32_t index, uint32_t device)
+{
+    if (!creators || index == 0 || index > LastIndex()) return;
+    creators[index].store(device, std::memory_order_relaxed);
+}
+
+uint32_t CloudClientHandleTable::CreatorOf(uint32_t index) const
+{
+    if (!creators || index == 0 || index > LastIndex()) return 0;
+    return creators[index].load(std::memory_order_relaxed);
+}
+
+void* CloudClientHandleTable::LiveDevice(uint32_t index)
+{
+    CloudProxyBase* head = LiveHead(index);
+    if (!head || head->type != static_cast<int32_t>(CloudProxyType::Device)) return nullptr;
+    return reinterpret_cast<std::byte*>(head) - CloudProxyHeadOffset;
 }
 
 void CloudClientHandleTable::ElementReleased(const void* proxy)

@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,14 @@ public:
     CloudProxyBase* FindByReplyKey(uint32_t index, uint32_t key);
     // The head of the live proxy in element index; null for a free, released or out-of-range element.
     CloudProxyBase* LiveHead(uint32_t index);
+
+    // The handle of the device that made the object in element index (0 for none), recorded when the object is made.
+    // The object holds no reference on it: look it up with LiveDevice.
+    void SetCreator(uint32_t index, uint32_t device);
+    uint32_t CreatorOf(uint32_t index) const;
+    // The live device in element index as its interface pointer; null for any other element. The element of a device
+    // that has died gives null, or once its index has come round again, whatever device lives there now.
+    void* LiveDevice(uint32_t index);
 
     // Once a frame, inside Present after the present command: writes up to 512 released handles, in release order,
     // as one release command.
@@ -117,6 +126,8 @@ private:
     // and nothing is taken while it is held.
     SRWLOCK lock = SRWLOCK_INIT;
     std::unique_ptr<uint32_t[]> replyKeys;  // by element index; 0 is none
+
+    std::unique_ptr<std::atomic<uint32_t>[]> creators;  // by element index, the device's handle; 0 is none
 };
 
 }  // namespace tevra

@@ -65,12 +65,25 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interfaceId, void** object) override
     {
         if (!object) return E_POINTER;
+        // The class's rule for other ids decides what their output becomes.
         if (void* found = FindComInterface<Interface, BaseInterfaces...>(static_cast<Interface*>(this), interfaceId)) {
             AddRef();
             *object = found;
             return S_OK;
         }
         return static_cast<Derived*>(this)->QueryOtherInterface(interfaceId, object);
+    }
+
+    // The object as interfaceId, with a reference, when the class implements that id (its interface, the interfaces
+    // it derives from or IUnknown); else E_NOINTERFACE and a null output, without the class's rule for other ids. For
+    // the calls that hand an object out for an id that the caller names.
+    HRESULT QueryImplemented(REFIID interfaceId, void** object)
+    {
+        if (!object) return E_POINTER;
+        *object = FindComInterface<Interface, BaseInterfaces...>(static_cast<Interface*>(this), interfaceId);
+        if (!*object) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
 
     // The answer for an id outside the class's own interfaces; a class hides it with a public rule of its own.
@@ -94,6 +107,16 @@ using CloudTableProxy = CloudComProxy<Derived, N, ProxyPlacement::Table, Interfa
 
 template <typename Derived, CloudProxyType N, typename Interface, typename... BaseInterfaces>
 using CloudGlobalProxy = CloudComProxy<Derived, N, ProxyPlacement::Global, Interface, BaseInterfaces...>;
+
+// Hands a new proxy to the caller as interfaceId, which the proxy's class must implement (else E_NOINTERFACE);
+// E_OUTOFMEMORY when it could not be made. Either failure leaves a null output.
+template <typename T>
+HRESULT HandOutAs(const Microsoft::WRL::ComPtr<T>& made, REFIID interfaceId, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return made ? made->QueryImplemented(interfaceId, out) : E_OUTOFMEMORY;
+}
 
 // A new proxy outside the table, holding the first reference; null when global memory could not be had.
 template <typename T, typename... Arguments>

@@ -35,15 +35,16 @@ void CloudShaderStage::Reset()
     DropAll(samplers);
     DropAll(views);
     for (uint32_t& resource : resources) resource = 0;
-    shaderUnknown = samplersUnknown = false;
-    constantBuffersUnknown = 0;
+    shaderUnknown = false;
+    constantBuffersUnknown = samplersUnknown = 0;
     viewsUnknown[0] = viewsUnknown[1] = 0;
 }
 
 void CloudShaderStage::MarkUnknown()
 {
-    shaderUnknown = samplersUnknown = true;
+    shaderUnknown = true;
     constantBuffersUnknown = (1u << ConstantBufferSlots) - 1;
+    samplersUnknown = (1u << SamplerSlots) - 1;
     viewsUnknown[0] = viewsUnknown[1] = ~uint64_t(0);
 }
 

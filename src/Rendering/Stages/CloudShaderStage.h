@@ -41,8 +41,8 @@ public:
     // Filters that must send their next call whatever the shadow says.
     bool shaderUnknown = false;
     uint32_t constantBuffersUnknown = 0;  // bit per slot
-    bool samplersUnknown = false;
-    uint64_t viewsUnknown[2] = {};  // bit per slot
+    uint32_t samplersUnknown = 0;         // bit per slot
+    uint64_t viewsUnknown[2] = {};        // bit per slot
 };
 
 // The compute stage adds its unordered-access views, which it holds like every other binding.

@@ -1,6 +1,7 @@
 #include "Rendering/Stages/D3D11CommandListProxy.h"
 
 #include "Common/Utility/CloudAssert.h"
+#include "Rendering/ProxyObjects/ChildDevice.h"
 
 #include <atomic>
 #include <cstring>
@@ -15,11 +16,12 @@ std::atomic<const void*> CommandListTable{nullptr};
 
 }  // namespace
 
-Microsoft::WRL::ComPtr<D3D11CommandListProxy> D3D11CommandListProxy::Create(CloudRecordList& from)
+Microsoft::WRL::ComPtr<D3D11CommandListProxy> D3D11CommandListProxy::Create(CloudRecordList& from, ID3D11Device* device)
 {
     Microsoft::WRL::ComPtr<D3D11CommandListProxy> list;
     auto sideData = MakeGlobal<D3D11CommandListProxyData>();
     if (!sideData) return list;
+    sideData->device = CloudClientHandleTable::HandleOf(device);
     from.MoveTo(sideData->records);
     list = MakeGlobalProxy<D3D11CommandListProxy>(std::move(sideData));
     if (list) CommandListTable.store(*reinterpret_cast<const void* const*>(list.Get()), std::memory_order_release);
@@ -35,8 +37,10 @@ HRESULT D3D11CommandListProxy::QueryOtherInterface(REFIID, void** object)
 
 void STDMETHODCALLTYPE D3D11CommandListProxy::GetDevice(ID3D11Device** device)
 {
-    CLOUD_ASSERT_NONTERMINATING(L"ID3D11CommandList::GetDevice is not supported.");
-    if (device) *device = nullptr;
+    if (!device) return;
+    static std::atomic<bool> logged{false};
+    *device = AnswerChildDevice(static_cast<const D3D11CommandListProxyData*>(data.get())->device, L"ID3D11CommandList",
+                                logged);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11CommandListProxy::GetPrivateData(REFGUID, UINT* size, void* bytes)

@@ -15,13 +15,14 @@ public:
     bool OnReply(const ProxyReply&) override { return RefuseProxyReply(L"D3D11CommandListProxyData"); }
 
     CloudRecordList records;
+    uint32_t device = 0;  // the handle of the device of the context that recorded the list
 };
 
 class D3D11CommandListProxy final : public CloudGlobalProxy<D3D11CommandListProxy, CloudProxyType::CommandList,
                                                             ID3D11CommandList, ID3D11DeviceChild> {
 public:
-    // A command list that takes every record of from, which is left empty; null when memory ran out.
-    static Microsoft::WRL::ComPtr<D3D11CommandListProxy> Create(CloudRecordList& from);
+    // A command list of device that takes every record of from, which is left empty; null when memory ran out.
+    static Microsoft::WRL::ComPtr<D3D11CommandListProxy> Create(CloudRecordList& from, ID3D11Device* device);
 
     explicit D3D11CommandListProxy(std::unique_ptr<D3D11CommandListProxyData> sideData)
         : CloudComProxy(std::move(sideData))

@@ -6,6 +6,7 @@
 #include "Rendering/Stages/CloudShaderStage.h"
 #include "Rendering/Stages/D3D11DeviceContextProxyData.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tevra {
@@ -33,7 +34,9 @@ D3D11DeviceContextProxy* D3D11DeviceContextProxy::CreateImmediate(ID3D11Device* 
     if (!sideData) return nullptr;
     Microsoft::WRL::ComPtr<D3D11DeviceContextProxy> context =
         CloudClientHandleTable::Create<D3D11DeviceContextProxy>(nullptr, std::move(sideData));
-    return context.Detach();  // the device's own count stands for this reference
+    // Nobody holds it yet: the device keeps it, and the first reference is the game's.
+    if (context) context->refCount.store(0, std::memory_order_relaxed);
+    return context.Detach();
 }
 
 Microsoft::WRL::ComPtr<ID3D11DeviceContext> D3D11DeviceContextProxy::CreateDeferred(ID3D11Device* device,
@@ -54,7 +57,7 @@ Microsoft::WRL::ComPtr<ID3D11DeviceContext> D3D11DeviceContextProxy::CreateDefer
 
 void D3D11DeviceContextProxy::DestroyImmediate()
 {
-    if (refCount.load(std::memory_order_acquire) <= 0) return;
+    if (!data) return;
     MarkReleased();
     CloudClientHandleTable::ElementReleased(this);
 }
@@ -72,14 +75,24 @@ bool D3D11DeviceContextProxy::EndedWithDevice() const
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::AddRef()
 {
-    if (data && Data().immediate) return Data().device->AddRef();
+    if (data && Data().immediate) {
+        // Its own count for the game, and one more on what keeps the device and this context alive.
+        int32_t count = refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+        Data().device->AddRef();
+        return static_cast<ULONG>(count);
+    }
     if (EndedWithDevice()) return 0;
     return static_cast<ULONG>(refCount.fetch_add(1, std::memory_order_relaxed)) + 1;
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContextProxy::Release()
 {
-    if (data && Data().immediate) return Data().device->Release();
+    if (data && Data().immediate) {
+        int32_t count = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        // The device's release may end this context with it: nothing of it is touched after.
+        Data().device->Release();
+        return static_cast<ULONG>(std::max(count, 0));
+    }
     if (EndedWithDevice()) return 0;
     // A deferred context: its handle stays until the final release, so that records made after an AddRef and
     // Release pair still name the immediate context.

@@ -4,9 +4,10 @@
 // records the same bytes into its own record list until the list is executed. Both keep the pipeline shadow that
 // filters binds that change nothing and answers every getter.
 //
-// The immediate context counts its references on its device: the two die together, at the device's final release,
-// which calls DestroyImmediate. A deferred context holds a reference on its device and is freed at its own final
-// release. The methods are spread over files by topic: state, work, contents, queries and command lists.
+// The immediate context answers its own reference count and adds each reference on its device as well: the two die
+// together, once neither is held, at the device's final release, which calls DestroyImmediate. A deferred context holds
+// a reference on its device and is freed at its own final release. The methods are spread over files by topic: state,
+// work, contents, queries and command lists.
 
 #include "Rendering/ProxyObjects/CloudComProxy.h"
 
@@ -22,8 +23,8 @@ class D3D11DeviceContextProxyData;
 class D3D11DeviceContextProxy final : public CloudTableProxy<D3D11DeviceContextProxy, CloudProxyType::DeviceContext,
                                                              ID3D11DeviceContext, ID3D11DeviceChild> {
 public:
-    // The immediate context of device, placed in the handle table; null when the table or memory is exhausted. The
-    // device owns it (without a reference of its own) and ends it with DestroyImmediate.
+    // The immediate context of device, placed in the handle table with a count of 0; null when the table or memory is
+    // exhausted. The device owns it and ends it with DestroyImmediate.
     static D3D11DeviceContextProxy* CreateImmediate(ID3D11Device* device);
     // A deferred context of device whose records name the immediate context's handle; null when memory ran out.
     static Microsoft::WRL::ComPtr<ID3D11DeviceContext> CreateDeferred(ID3D11Device* device, uint32_t immediateHandle);

@@ -14,7 +14,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContextProxy::FinishCommandList(WINBOOL, ID
     if (!commandList) return E_INVALIDARG;
     *commandList = nullptr;
     D3D11DeviceContextProxyData& context = Data();
-    Microsoft::WRL::ComPtr<D3D11CommandListProxy> list = D3D11CommandListProxy::Create(context.records);
+    Microsoft::WRL::ComPtr<D3D11CommandListProxy> list = D3D11CommandListProxy::Create(context.records, context.device);
     if (!list) return E_OUTOFMEMORY;
     // The next list replays on a renderer whose state is whatever ran before it, not this context's shadow.
     if (!context.immediate) context.stages.MarkAllUnknown();

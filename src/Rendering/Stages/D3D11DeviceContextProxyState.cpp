@@ -68,7 +68,9 @@ void SetSamplers(Context& context, ShaderStage stage, uint32_t start, uint32_t c
     CloudShaderStage& shadow = context.stages.Shader(static_cast<uint32_t>(stage));
     uint32_t handles[CloudShaderStage::SamplerSlots];
     HandlesOf(samplers, count, handles);
-    if (!shadow.samplersUnknown && std::memcmp(handles, shadow.samplers + start, 4ull * count) == 0) return;
+    uint32_t rangeMask = count == 0 ? 0 : ((uint32_t(1) << count) - 1) << start;
+    if (!(shadow.samplersUnknown & rangeMask) && std::memcmp(handles, shadow.samplers + start, 4ull * count) == 0)
+        return;
 
     {
         ContextRecord record(context, FID_CloudContextSetSamplers, SetSamplersRecord::SizeFor(count));
@@ -80,7 +82,7 @@ void SetSamplers(Context& context, ShaderStage stage, uint32_t start, uint32_t c
         for (uint32_t i = 0; i < count; ++i) record.PutU32(sizeof(fixed) + 4ull * i, record.NameHandle(handles[i]));
     }
     for (uint32_t i = 0; i < count; ++i) Rebind(shadow.samplers[start + i], handles[i]);
-    shadow.samplersUnknown = false;
+    shadow.samplersUnknown &= ~rangeMask;
 }
 
 // Whether resource is bound as an output of the output merger.

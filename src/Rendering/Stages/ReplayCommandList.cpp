@@ -87,13 +87,12 @@ void ReplayBufferUpdate(uint32_t fid, const std::byte* record, uint64_t size, ID
         CLOUD_ASSERT_NONTERMINATING(L"A recorded buffer update does not fit its buffer; it is not replayed.");
         return;
     }
-    bool discard = !update && U32At(record, offsetof(UnmapRecord, mapType)) == D3D11_MAP_WRITE_DISCARD;
     buffer->shadow.Initialize(buffer->desc.ByteWidth);  // outside the buffer's lock, as its faults are reported
     ContextRecord command(static_cast<CommandFid>(fid), CommandChannel::Context, fixedSize + BufferUpdateRoom(length));
     if (!command.Ok()) return;
     EncodedBufferUpdate encoded;
-    if (!EncodeBufferUpdate(*buffer, offset, record + fixedSize, length, command.Bytes() + fixedSize, discard,
-                            encoded)) {
+    // Unlike the immediate context's discarding Unmap, a replayed one that changes nothing is not sent at all.
+    if (!EncodeBufferUpdate(*buffer, offset, record + fixedSize, length, command.Bytes() + fixedSize, false, encoded)) {
         command.Cancel();
         return;
     }

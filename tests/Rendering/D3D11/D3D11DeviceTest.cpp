@@ -4,11 +4,13 @@
 #include "Common/Utility/Crc32cHash.h"
 #include "Peers/ScriptedPlayer.h"
 #include "Rendering/D3D11/D3D11GameRun.h"
+#include "Support/Scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -189,7 +191,7 @@ TEST(D3D11Device, LocalAnswersFollowTheResourcesAndTheCannedAdapter)
     ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
     EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
     std::map<std::string, std::string> expected = {
-        {"qi device IUnknown", "00000000 self=1 null=0 left=3"},  // the game, its context, the swap chain
+        {"qi device IUnknown", "00000000 self=1 null=0 left=2"},  // the game and the swap chain
         {"qi device ID3D11Debug", "80004002 self=0 null=1 left=0"},
         {"dxgi device", "same=1"},
         {"qi buffer IUnknown", "00000000 self=1 null=0 left=1"},
@@ -221,7 +223,7 @@ TEST(D3D11Device, ReleasesTravelOnceAFrameAndTheDeviceLivesWhileAnythingHoldsIt)
     ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
     EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
     EXPECT_EQ(run.answers["query refs"], "1 then 0");
-    EXPECT_EQ(run.answers["second device"], "00000000 context release=1 again=1");
+    EXPECT_EQ(run.answers["second device"], "00000000 context release=0 again=1");
     EXPECT_EQ(run.answers["dxgi keeps device"], "release=1 qi=00000000 same=1");
     EXPECT_EQ(run.answers["device gone"], "0");
     EXPECT_EQ(run.answers["swap chain keeps device"], "00000000 same=1");
@@ -251,9 +253,11 @@ TEST(D3D11Device, ReleasesTravelOnceAFrameAndTheDeviceLivesWhileAnythingHoldsIt)
     // The second device and its context go together; the first device stays, held by its swap chain.
     EXPECT_EQ(releases[2].block, 3u);
     EXPECT_EQ(Words(releases[2].command, 8, 3), (std::vector<uint32_t>{2, 26607, 26606}));
+    // The probe between the two devices took two handles, never recorded nor released.
     auto devices = run.CommandsOf(1);
-    ASSERT_EQ(devices.size(), 1u);
+    ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(Words(devices[0].command, 8, 3), (std::vector<uint32_t>{26606, 1, 26607}));
+    EXPECT_EQ(Words(devices[1].command, 8, 3), (std::vector<uint32_t>{26610, 1, 26611}));
 }
 
 peers::CommandSpec Reply(uint32_t key, uint32_t handle, uint32_t subresource, uint32_t mode, uint32_t units,
@@ -455,10 +459,12 @@ TEST(D3D11Device, TheTextureCompressionStorageOpensOnlyWhenAsked)
 }
 
 // The calls that the library does not offer make a report (which ends a game that no debugger continues); continued,
-// each gives a clean failure or a neutral answer and leaves no output pointing anywhere.
+// each gives a clean failure or a neutral answer and leaves no output pointing anywhere. Each report's line also
+// reaches the debug log file.
 TEST(D3D11Device, CallsThatAreNotOfferedReportAndFailCleanly)
 {
-    GameRun run = RunGame(L"reports", 1);
+    std::filesystem::path logFile = tests::ScratchDir() / "debug.txt";
+    GameRun run = RunGame(L"reports", 1, {{"Cloud.Logging.LogToFile", "\"" + logFile.generic_string() + "\""}});
     ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
     std::map<std::string, std::string> expected = {
         {"predicate", "80004001 null=1"},
@@ -467,7 +473,7 @@ TEST(D3D11Device, CallsThatAreNotOfferedReportAndFailCleanly)
         {"device flags", "0 exception mode: 00000000 0"},
         {"device other interface", "80004002 null=1"},
         {"staging without access", "00000000 made=1"},
-        {"buffer", "device null=1 priority=0 other=80004002 null=1"},
+        {"buffer", "priority=0 other=80004002 null=1"},
         {"texture priority", "1"},
         {"33 elements", "00000000"},
         {"depth view of a buffer", "00000000"},
@@ -476,9 +482,39 @@ TEST(D3D11Device, CallsThatAreNotOfferedReportAndFailCleanly)
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(run.answers[key], value) << key;
     // One each: predicate, counter, shared resource, creation flags, both exception modes, the device's interface, the
-    // staging buffer, its device, both priorities, its other interface, the texture's priority, the layout, the depth
-    // view, both descriptions, the query's size and both class instances.
-    EXPECT_EQ(run.result.reports, 20) << run.result.debugOutput;
+    // staging buffer, both priorities, its other interface, the texture's priority, the layout, the depth view, both
+    // descriptions, the query's size and both class instances.
+    EXPECT_EQ(run.result.reports, 19) << run.result.debugOutput;
+    EXPECT_EQ(tests::CountOccurrences(tests::ReadText(logFile), "] Terminate"), 19u);
+}
+
+// Calls that ordinary programs make: none of them reports. Every object answers the device that made it (read-back
+// helpers ask the texture they are given), an interface is handed out only where the object has it, and a new
+// device and its context each count their own references while keeping each other alive.
+TEST(D3D11Device, LegalCallsAreAnsweredWithoutAReport)
+{
+    GameRun run = RunGame(L"legal-calls", 1);
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    std::map<std::string, std::string> expected = {
+        {"devices", "buffer=1 texture=1 view=1 back buffer=1 sampler=1 shader=1 query=1 linkage=1 deferred=1 list=1 "
+                    "twice=1"},
+        {"back buffer as IDXGISurface1", "80004002 null=1"},
+        {"back buffer as IDXGIResource", "80004002 null=1"},
+        {"back buffer as ID3D11Resource", "00000000 null=0"},
+        {"back buffer as IUnknown", "00000000 null=0"},
+        {"factory as IDXGIFactory2", "80004002 null=1"},
+        {"factory as IDXGIFactory", "00000000 null=0"},
+        {"factory as ID3D11Device", "80004002 null=1"},
+        {"dxgi device parent as a factory", "80004002 null=1"},
+        {"counts", "device 2 1 context 2 1; device released 0, kept by context=1 0"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(run.answers[key], value) << key;
+    // Each class's first answer is logged once as a warning.
+    EXPECT_EQ(tests::CountOccurrences(run.result.debugOutput, "ID3D11Buffer::GetDevice answers"), 1u)
+        << run.result.debugOutput;
+    EXPECT_EQ(tests::CountOccurrences(run.result.debugOutput, "ID3D11CommandList::GetDevice answers"), 1u);
+    EXPECT_NE(run.result.debugOutput.find("(WARN)"), std::string::npos);
 }
 
 }  // namespace

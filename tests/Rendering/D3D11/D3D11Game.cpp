@@ -12,6 +12,7 @@
 
 #include <d3d11.h>
 #include <dxgi.h>
+#include <dxgi1_2.h>
 #include <wrl/client.h>
 
 #include <bit>
@@ -458,10 +459,15 @@ void Lifetime()
     ComPtr<ID3D11Device> fromSwapChain;
     hr = made.swapChain->GetDevice(IID_PPV_ARGS(&fromSwapChain));
     PrintLine("swap chain keeps device: %08x same=%d", Hr(hr), fromSwapChain.Get() == held);
-    made.swapChain->Present(0, 0);
+    // A probe takes the handles of a device and its context, which the next device's record then leaves out.
+    D3D_FEATURE_LEVEL level{};
     PrintLine("probe device: %08x",
               Hr(Export<CreateDevice>("CloudD3D11CreateDevice")(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr,
-                                                                0, 0, nullptr, nullptr, nullptr)));
+                                                                0, 0, nullptr, &level, nullptr)));
+    ComPtr<ID3D11Device> third;
+    Export<CreateDevice>("CloudD3D11CreateDevice")(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, 0, &third,
+                                                   nullptr, nullptr);
+    made.swapChain->Present(0, 0);
     PrintLine("warp: %08x", Hr(Export<CreateDevice>("CloudD3D11CreateDevice")(
                                 nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, nullptr, 0, 0, &second, nullptr, nullptr)));
 }
@@ -619,14 +625,11 @@ void Reports()
     ComPtr<ID3D11Buffer> buffer;
     hr = device->CreateBuffer(&stagingDesc, nullptr, &buffer);
     PrintLine("staging without access: %08x made=%d", Hr(hr), buffer != nullptr);
-    ID3D11Device* owner = device;
-    buffer->GetDevice(&owner);
     buffer->SetEvictionPriority(DXGI_RESOURCE_PRIORITY_HIGH);
     object = reinterpret_cast<void*>(1);
     HRESULT other = buffer->QueryInterface(__uuidof(ID3D11Texture1D), &object);
     UINT priority = buffer->GetEvictionPriority();
-    PrintLine("buffer: device null=%d priority=%u other=%08x null=%d", owner == nullptr, priority, Hr(other),
-              object == nullptr);
+    PrintLine("buffer: priority=%u other=%08x null=%d", priority, Hr(other), object == nullptr);
     ComPtr<ID3D11Texture2D> back;
     made.swapChain->GetBuffer(0, IID_PPV_ARGS(&back));
     PrintLine("texture priority: %u", back->GetEvictionPriority());
@@ -666,6 +669,106 @@ void Reports()
     made.swapChain->Present(0, 0);
 }
 
+// What ordinary programs call and must be answered without a report: every object's device, interfaces asked of
+// the swap chain and the factory export, and the reference counts of a new device and its context.
+void LegalCalls()
+{
+    Device made = MakeDevice();
+    ID3D11Device* device = made.device.Get();
+    if (!device) return;
+    // Each object answers the device that made it, with a reference of its own.
+    auto answers = [&](ID3D11DeviceChild* child) {
+        if (!child) return false;
+        ID3D11Device* owner = nullptr;
+        child->GetDevice(&owner);
+        if (owner != device) return false;
+        ULONG before = device->AddRef();
+        device->Release();
+        owner->Release();
+        return device->AddRef() == before - 1 && device->Release() > 0;
+    };
+    D3D11_BUFFER_DESC bufferDesc{64, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    ComPtr<ID3D11Buffer> buffer;
+    device->CreateBuffer(&bufferDesc, nullptr, &buffer);
+    ComPtr<ID3D11Texture2D> texture;
+    D3D11_TEXTURE2D_DESC textureDesc = Texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
+    textureDesc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    device->CreateTexture2D(&textureDesc, nullptr, &texture);
+    ComPtr<ID3D11ShaderResourceView> view;
+    device->CreateShaderResourceView(texture.Get(), nullptr, &view);
+    ComPtr<ID3D11Texture2D> back;
+    made.swapChain->GetBuffer(0, IID_PPV_ARGS(&back));
+    D3D11_SAMPLER_DESC samplerDesc{};
+    samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    ComPtr<ID3D11SamplerState> sampler;
+    device->CreateSamplerState(&samplerDesc, &sampler);
+    const uint8_t bytecode[4] = {'D', 'X', 'B', 'C'};
+    ComPtr<ID3D11PixelShader> shader;
+    device->CreatePixelShader(bytecode, sizeof(bytecode), nullptr, &shader);
+    D3D11_QUERY_DESC queryDesc{D3D11_QUERY_OCCLUSION, 0};
+    ComPtr<ID3D11Query> query;
+    device->CreateQuery(&queryDesc, &query);
+    ComPtr<ID3D11ClassLinkage> linkage;
+    device->CreateClassLinkage(&linkage);
+    ComPtr<ID3D11DeviceContext> deferred;
+    device->CreateDeferredContext(0, &deferred);
+    ComPtr<ID3D11CommandList> list;
+    if (deferred) deferred->FinishCommandList(FALSE, &list);
+    PrintLine("devices: buffer=%d texture=%d view=%d back buffer=%d sampler=%d shader=%d query=%d linkage=%d "
+              "deferred=%d list=%d twice=%d",
+              answers(buffer.Get()), answers(texture.Get()), answers(view.Get()), answers(back.Get()),
+              answers(sampler.Get()), answers(shader.Get()), answers(query.Get()), answers(linkage.Get()),
+              answers(deferred.Get()), answers(list.Get()), answers(buffer.Get()));
+
+    // The swap chain hands a back buffer out only as an interface that it has.
+    const struct {
+        const char* name;
+        IID id;
+    } asked[] = {{"IDXGISurface1", __uuidof(IDXGISurface1)},
+                 {"IDXGIResource", __uuidof(IDXGIResource)},
+                 {"ID3D11Resource", __uuidof(ID3D11Resource)},
+                 {"IUnknown", __uuidof(IUnknown)}};
+    for (const auto& id : asked) {
+        void* object = reinterpret_cast<void*>(1);
+        HRESULT hr = made.swapChain->GetBuffer(0, id.id, &object);
+        PrintLine("back buffer as %s: %08x null=%d", id.name, Hr(hr), object == nullptr);
+        if (object) static_cast<IUnknown*>(object)->Release();
+    }
+    const struct {
+        const char* name;
+        IID id;
+    } factories[] = {{"IDXGIFactory2", __uuidof(IDXGIFactory2)},
+                     {"IDXGIFactory", __uuidof(IDXGIFactory)},
+                     {"ID3D11Device", __uuidof(ID3D11Device)}};
+    for (const auto& id : factories) {
+        void* factory = reinterpret_cast<void*>(1);
+        HRESULT hr = Export<CreateFactory>("CloudCreateDXGIFactory")(id.id, &factory);
+        PrintLine("factory as %s: %08x null=%d", id.name, Hr(hr), factory == nullptr);
+        if (factory) static_cast<IUnknown*>(factory)->Release();
+    }
+    ComPtr<IDXGIDevice> dxgi;
+    device->QueryInterface(IID_PPV_ARGS(&dxgi));
+    void* parent = reinterpret_cast<void*>(1);
+    HRESULT hr = dxgi->GetParent(__uuidof(IDXGIFactory), &parent);
+    PrintLine("dxgi device parent as a factory: %08x null=%d", Hr(hr), parent == nullptr);
+
+    // A new device and its context count their references apart, and each keeps the other.
+    ID3D11Device* second = nullptr;
+    ID3D11DeviceContext* context = nullptr;
+    Export<CreateDevice>("CloudD3D11CreateDevice")(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                                   D3D11_SDK_VERSION, &second, nullptr, &context);
+    ULONG deviceAdded = second->AddRef(), contextAdded = context->AddRef();
+    ULONG deviceLeft = second->Release(), contextLeft = context->Release();
+    ULONG deviceGone = second->Release();
+    ID3D11Device* kept = nullptr;
+    context->GetDevice(&kept);
+    ULONG keptCount = kept->Release();
+    PrintLine("counts: device %lu %lu context %lu %lu; device released %lu, kept by context=%d %lu", deviceAdded,
+              deviceLeft, contextAdded, contextLeft, deviceGone, kept == second, keptCount);
+    context->Release();
+    made.swapChain->Present(0, 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -683,6 +786,7 @@ int wmain(int argc, wchar_t** argv)
     if (scenario == L"threads") Threads();
     if (scenario == L"storage") Storage();
     if (scenario == L"reports") Reports();
+    if (scenario == L"legal-calls") LegalCalls();
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[2]);
     if (scenario == L"frames") Frames(event);
     PrintLine("done");

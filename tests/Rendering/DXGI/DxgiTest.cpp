@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,12 +16,13 @@ namespace {
 using tests::ChildOptions;
 using tests::ChildResult;
 
-ChildResult RunClient(const std::wstring& library, const std::wstring& exportName, const std::wstring& scenario)
+ChildResult RunClient(const std::wstring& library, const std::wstring& exportName, const std::wstring& scenario,
+                      const std::string& properties = "{}")
 {
     ChildOptions options;
     options.program = tests::BinDir() / L"DxgiClient.exe";
     options.workingDirectory = tests::ScratchDir();
-    options.properties = "{}";
+    options.properties = properties;
     options.arguments = {library, exportName, scenario};
     return tests::RunChild(options);
 }
@@ -110,10 +112,13 @@ TEST(Dxgi, InterfacesCountsAndEnumerationEndsMatchTheSystemsDxgi)
 }
 
 // Each of these calls makes one report; every one still returns a clear failure with its output cleared, or left as
-// it was where a game cannot be given anything.
+// it was where a game cannot be given anything. No device has been made, so logging is not set up yet: the
+// reports' lines reach the debugger and the debug log file all the same.
 TEST(Dxgi, UnsupportedCallsReportAndFailCleanly)
 {
-    ChildResult result = RunClient(Quorvel(), L"CloudCreateDXGIFactory1", L"reports");
+    std::filesystem::path logFile = tests::ScratchDir() / "debug.txt";
+    ChildResult result = RunClient(Quorvel(), L"CloudCreateDXGIFactory1", L"reports",
+                                   R"({"Cloud":{"Logging":{"LogToFile":")" + logFile.generic_string() + R"("}}})");
     ASSERT_EQ(result.exitCode, 0u) << result.debugOutput;
     EXPECT_EQ(result.reports, 8) << result.debugOutput;
     auto answers = Answers(result);
@@ -132,15 +137,21 @@ TEST(Dxgi, UnsupportedCallsReportAndFailCleanly)
     // The probe for a newer factory is answered before the first report.
     size_t quiet = result.debugOutput.find("reported so far: 0");
     size_t firstReport = result.debugOutput.find("Terminate");
+    ASSERT_NE(firstReport, std::string::npos) << result.debugOutput;
     EXPECT_LT(quiet, firstReport) << result.debugOutput;
+    EXPECT_EQ(tests::CountOccurrences(result.debugOutput, "] Terminate"), 8u) << result.debugOutput;
+    EXPECT_NE(result.debugOutput.find("] Terminate : DXGID3D10CreateDevice is not supported."), std::string::npos);
+    std::string logged = tests::ReadText(logFile);
+    EXPECT_EQ(tests::CountOccurrences(logged, "] Terminate"), 8u) << logged;
 }
 
 TEST(Dxgi, FactoryExportsAndEventMarkers)
 {
     ChildResult any = RunClient(Quorvel(), L"CloudCreateDXGIFactory", L"walk");
     ASSERT_EQ(any.exitCode, 0u) << any.debugOutput;
-    // The first export takes any interface id, the second only the two factories.
-    EXPECT_EQ(Answers(any)["factory for IDXGIFactory2"], "00000000 untouched=0");
+    // The first export takes any interface id that the factory has (so not a newer factory's), the second only the
+    // two factories.
+    EXPECT_EQ(Answers(any)["factory for IDXGIFactory2"], "80004002 untouched=0");
 
     ChildResult markers = RunClient(Quorvel(), L"CloudCreateDXGIFactory1", L"markers");
     ASSERT_EQ(markers.exitCode, 0u) << markers.debugOutput;

@@ -140,7 +140,7 @@ extern "C" __declspec(dllexport) void ProbeTableLayout()
     PrintHead("released", first);
     Print("null of=%u\n", CloudClientHandleTable::HandleOf(nullptr));
     ComPtr<IDXGIFactory1> factory;
-    if (SUCCEEDED(DXGIFactory1Proxy::Create(&factory))) PrintHead("factory", factory.Get());
+    if (SUCCEEDED(DXGIFactory1Proxy::Create(__uuidof(IDXGIFactory1), &factory))) PrintHead("factory", factory.Get());
     if (ComPtr<ProbeProxy> again = Create(false)) Print("again=%u\n", again->handle);
 }
 

@@ -11,6 +11,7 @@
 #include "Rendering/ProxyObjects/CloudComProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11BufferProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11QueryProxy.h"
+#include "Rendering/ProxyObjects/D3D11/D3D11StateProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture2DProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11Texture3DProxy.h"
 #include "Rendering/ProxyObjects/D3D11/D3D11ViewProxy.h"
@@ -581,5 +582,104 @@ extern "C" __declspec(dllexport) void ProbeDeferredMaps()
     context->PSSetShaderResources(0, 1, slot);
     context->PSSetShaderResources(0, 1, slot);
     Mark(context, 3);
+    Send();
+}
+
+namespace {
+
+ComPtr<ID3D11SamplerState> Sampler()
+{
+    ComPtr<D3D11SamplerStateProxy> sampler = CloudClientHandleTable::Create<D3D11SamplerStateProxy>(
+        nullptr, MakeGlobal<D3D11SamplerStateProxy::Data>(D3D11_SAMPLER_DESC{}));
+    return sampler;
+}
+
+// One kind of binding with slots: three objects of it, and its bind call on any context.
+struct BindKind {
+    ComPtr<IUnknown> objects[3];
+    void (*bind)(ID3D11DeviceContext* context, uint32_t start, uint32_t count, IUnknown* const* objects);
+};
+
+template <typename Interface>
+Interface* const* As(IUnknown* const* objects)
+{
+    return reinterpret_cast<Interface* const*>(objects);
+}
+
+}  // namespace
+
+// After a command list, and in a new deferred context, the renderer's bindings are unknown slot by slot: a bind of
+// one slot leaves the others unknown, so that binding them back to what the shadow holds is still sent. For each kind
+// of binding the list sets slots 0 and 1 to {b, c} behind a shadow of {a, a}; then slot 2 and slots 0 and 1 = {a, a}
+// are bound. At the end a replayed discarding map that changes nothing sends nothing.
+extern "C" __declspec(dllexport) void ProbeListBindings()
+{
+    Device device;
+    ID3D11DeviceContext* context = device.context.Get();
+    BindKind kinds[4] = {};
+    for (auto& object : kinds[0].objects) object = Buffer(16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0);
+    kinds[0].bind = [](ID3D11DeviceContext* c, uint32_t s, uint32_t n, IUnknown* const* o) {
+        c->PSSetConstantBuffers(s, n, As<ID3D11Buffer>(o));
+    };
+    for (auto& object : kinds[1].objects) object = Sampler();
+    kinds[1].bind = [](ID3D11DeviceContext* c, uint32_t s, uint32_t n, IUnknown* const* o) {
+        c->PSSetSamplers(s, n, As<ID3D11SamplerState>(o));
+    };
+    auto texture = Texture(8, 8);
+    for (auto& object : kinds[2].objects) object = ShaderView(texture.Get());
+    kinds[2].bind = [](ID3D11DeviceContext* c, uint32_t s, uint32_t n, IUnknown* const* o) {
+        c->PSSetShaderResources(s, n, As<ID3D11ShaderResourceView>(o));
+    };
+    for (auto& object : kinds[3].objects) object = Buffer(16, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0);
+    kinds[3].bind = [](ID3D11DeviceContext* c, uint32_t s, uint32_t n, IUnknown* const* o) {
+        const UINT strides[2] = {16, 16}, offsets[2] = {0, 0};
+        c->IASetVertexBuffers(s, n, As<ID3D11Buffer>(o), strides, offsets);
+    };
+
+    ComPtr<ID3D11DeviceContext> deferred = device.Deferred();
+    for (BindKind& kind : kinds) {
+        IUnknown* aa[] = {kind.objects[0].Get(), kind.objects[0].Get()};
+        IUnknown* bc[] = {kind.objects[1].Get(), kind.objects[2].Get()};
+        kind.bind(context, 0, 2, aa);
+        kind.bind(deferred.Get(), 0, 2, bc);
+    }
+    ComPtr<ID3D11CommandList> list;
+    deferred->FinishCommandList(FALSE, &list);
+    context->ExecuteCommandList(list.Get(), FALSE);
+    for (uint32_t i = 0; i < 4; ++i) {
+        IUnknown* aa[] = {kinds[i].objects[0].Get(), kinds[i].objects[0].Get()};
+        IUnknown* c[] = {kinds[i].objects[2].Get()};
+        Mark(context, 1 + i);
+        kinds[i].bind(context, 2, 1, c);
+        kinds[i].bind(context, 0, 2, aa);
+    }
+
+    // A new deferred context knows nothing of the renderer's samplers either.
+    ComPtr<ID3D11DeviceContext> fresh = device.Deferred();
+    ID3D11SamplerState* none[2] = {};
+    ID3D11SamplerState* one[] = {static_cast<ID3D11SamplerState*>(kinds[1].objects[1].Get())};
+    fresh->PSSetSamplers(2, 1, one);
+    fresh->PSSetSamplers(0, 2, none);
+    ComPtr<ID3D11CommandList> freshList;
+    fresh->FinishCommandList(FALSE, &freshList);
+    Mark(context, 5);
+    context->ExecuteCommandList(freshList.Get(), FALSE);
+
+    // The shadow of a wholly written dynamic buffer is exact: a replayed discarding map of the same bytes is dropped.
+    auto dynamic = Buffer(256, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    Mark(context, 6);
+    context->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+    std::memset(mapped.pData, 0x5A, 256);
+    context->Unmap(dynamic.Get(), 0);
+    ComPtr<ID3D11DeviceContext> mapping = device.Deferred();
+    mapping->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+    std::memset(mapped.pData, 0x5A, 256);
+    mapping->Unmap(dynamic.Get(), 0);
+    ComPtr<ID3D11CommandList> mapList;
+    mapping->FinishCommandList(FALSE, &mapList);
+    Mark(context, 7);
+    context->ExecuteCommandList(mapList.Get(), FALSE);
+    Mark(context, 8);
     Send();
 }

@@ -253,6 +253,31 @@ TEST(ContextDeferred, AListRecordedWithReleasedObjectsReplaysItsCommandsAndShado
     EXPECT_TRUE(steps[4].empty());
 }
 
+// After a command list, and in a new deferred context, each slot of each binding kind is unknown by itself: binding
+// one slot leaves the others unknown, so binding them back to what the shadow holds still travels.
+TEST(ContextDeferred, SlotsStayUnknownOneByOneAfterACommandList)
+{
+    ProbeRun run = RunProbe({L"ProbeListBindings"});
+    ASSERT_EQ(run.result.exitCode, 0u) << run.result.debugOutput;
+    EXPECT_EQ(run.result.reports, 0) << run.result.debugOutput;
+    const struct {
+        const char* kind;
+        uint32_t step;
+        uint32_t fid;
+    } cases[] = {{"constant buffers", 1, 54},
+                 {"samplers", 2, 55},
+                 {"views", 3, 56},
+                 {"vertex buffers", 4, 53},
+                 {"new deferred samplers", 5, 55}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Fids(run.steps[c.step]), (std::vector<uint32_t>{c.fid, c.fid})) << c.kind;
+    }
+    // A replayed discarding map of the bytes that the exact shadow holds is not sent at all.
+    EXPECT_EQ(Fids(run.steps[6]), std::vector<uint32_t>{43});
+    EXPECT_TRUE(run.steps.count(7) && run.steps[7].empty()) << Fids(run.steps[7]).size();
+    EXPECT_TRUE(run.steps.count(8));
+}
+
 TEST(ContextUpdates, TextureMapsSendTheShadowInItsOwnLayout)
 {
     ProbeRun run = RunProbe({L"ProbeTextureMaps"});

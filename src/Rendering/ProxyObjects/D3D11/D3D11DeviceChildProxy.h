@@ -1,13 +1,15 @@
 #pragma once
 // What every Direct3D 11 object made by the device proxy shares: it lives in a handle-table element, keeps no
-// private data and no pointer to its device (the renderer's device is the only real one), and answers the
+// private data, finds its device through the table (the element of the device that made it), and answers the
 // ID3D11DeviceChild methods alike. A class names its interface and that interface's bases down to ID3D11DeviceChild.
 
 #include "Common/Utility/CloudAssert.h"
+#include "Rendering/ProxyObjects/ChildDevice.h"
 #include "Rendering/ProxyObjects/CloudComProxy.h"
 
 #include <d3d11.h>
 
+#include <atomic>
 #include <memory>
 
 namespace tevra {
@@ -15,11 +17,15 @@ namespace tevra {
 template <typename Derived, CloudProxyType N, typename Interface, typename... BaseInterfaces>
 class D3D11DeviceChildProxy : public CloudTableProxy<Derived, N, Interface, BaseInterfaces..., ID3D11DeviceChild> {
 public:
-    // The objects keep no device: a game that asks is told so (a report) and given none.
+    // The device that made the object, with a reference; null once that device has died.
     void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) override
     {
-        if (device) *device = nullptr;
-        CLOUD_ASSERT_NONTERMINATING(L"%ls::GetDevice is not supported.", Derived::ClassName);
+        if (!device) return;
+        CloudClientHandleTable* table = CloudClientHandleTable::Existing();
+        *device = nullptr;
+        if (!table) return;
+        static std::atomic<bool> logged{false};
+        *device = AnswerChildDevice(table->CreatorOf(this->Index()), Derived::ClassName, logged);
     }
     HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT* dataSize, void* data) override
     {

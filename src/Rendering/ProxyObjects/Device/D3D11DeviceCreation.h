@@ -13,16 +13,17 @@
 
 namespace tevra {
 
-// Builds a T from arguments in the next free element and stores it in *out. E_OUTOFMEMORY with a null output when
-// the table has no room (reported by the table).
+// Builds a T from arguments in the next free element, made by the device in element creator, and stores it in *out.
+// E_OUTOFMEMORY with a null output when the table has no room (reported by the table).
 template <typename T, typename Interface, typename... Arguments>
-HRESULT CreateInTable(Interface** out, Handle* handle, Arguments&&... arguments)
+HRESULT CreateInTable(Handle creator, Interface** out, Handle* handle, Arguments&&... arguments)
 {
     Microsoft::WRL::ComPtr<T> made = CloudClientHandleTable::Create<T>(handle, std::forward<Arguments>(arguments)...);
     if (!made) {
         *out = nullptr;
         return E_OUTOFMEMORY;
     }
+    CloudClientHandleTable::Get()->SetCreator(*handle, creator);
     *out = made.Detach();
     return S_OK;
 }

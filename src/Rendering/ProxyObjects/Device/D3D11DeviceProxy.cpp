@@ -59,10 +59,22 @@ D3D11DeviceContextProxy* D3D11DeviceProxy::ImmediateContext() const
     return deviceData ? deviceData->immediateContext : nullptr;
 }
 
+ULONG D3D11DeviceProxy::OwnCount(int32_t kept) const
+{
+    const D3D11DeviceContextProxy* context = ImmediateContext();
+    int32_t contextCount = context ? std::max(context->refCount.load(std::memory_order_relaxed), 0) : 0;
+    return static_cast<ULONG>(std::max(kept - contextCount, 0));
+}
+
+ULONG D3D11DeviceProxy::AddRef()
+{
+    return OwnCount(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
 ULONG D3D11DeviceProxy::Release()
 {
     int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left != 0) return static_cast<ULONG>(left);
+    if (left != 0) return OwnCount(left);
     // Nobody holds the device or its immediate context any more (the context counts on the device): both end.
     if (D3D11DeviceContextProxy* context = ImmediateContext()) context->DestroyImmediate();
     MarkReleased();

@@ -4,9 +4,11 @@
 // questions are answered from the canned adapter record. Creation never fails towards the game except where the
 // object could not be made or its record could not travel (E_OUTOFMEMORY, null output).
 //
-// The device and its immediate context live and die together: the immediate context's AddRef and Release count on
-// its device, and the device's final release ends the context too, so neither is freed while the game holds the
-// other. A swap chain, a deferred context and a DXGI device that the game holds keep the device alive as well.
+// The device and its immediate context live and die together. Each answers its own reference count, as a game
+// counts them, but the head's count of the device is what keeps both: the device's references and the context's
+// (which the context adds there too). Once it falls to 0 the device and the context end, so neither is freed while
+// the game holds the other. A swap chain, a deferred context and a DXGI device that the game holds keep the device
+// alive as well.
 
 #include "Rendering/DXGI/DXGIDevice1Proxy.h"
 #include "Rendering/ProxyObjects/CloudComProxy.h"
@@ -42,6 +44,12 @@ public:
     // The immediate context; the caller takes a reference (which counts on this device) if it keeps it.
     D3D11DeviceContextProxy* ImmediateContext() const;
 
+private:
+    // The device's own count as the game sees it: what keeps it, less what its immediate context holds.
+    ULONG OwnCount(int32_t kept) const;
+
+public:
+    ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT QueryOtherInterface(REFIID interfaceId, void** object);
 

@@ -80,7 +80,7 @@ HRESULT D3D11DeviceProxy::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D1
     std::unique_ptr<D3D11BufferProxyData> sideData = D3D11BufferProxyData::Create(*desc, initialData);
     if (!sideData) return E_OUTOFMEMORY;
     Handle handle = 0;
-    HRESULT result = CreateInTable<D3D11BufferProxy>(buffer, &handle, std::move(sideData));
+    HRESULT result = CreateInTable<D3D11BufferProxy>(Index(), buffer, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
     CreateBufferRecord record{};
@@ -121,7 +121,7 @@ HRESULT D3D11DeviceProxy::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, cons
     std::unique_ptr<D3D11Texture1DProxyData> sideData = MakeGlobal<D3D11Texture1DProxyData>(*desc);
     if (!sideData) return E_OUTOFMEMORY;
     Handle handle = 0;
-    HRESULT result = CreateInTable<D3D11Texture1DProxy>(texture, &handle, std::move(sideData));
+    HRESULT result = CreateInTable<D3D11Texture1DProxy>(Index(), texture, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
     auto record = InlineTextureRecord<CreateTexture1DRecord>(this, handle, *desc, initialData, count);
@@ -160,7 +160,7 @@ HRESULT D3D11DeviceProxy::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, cons
         }
     }
     Handle handle = 0;
-    result = CreateInTable<D3D11Texture2DProxy>(texture, &handle, std::move(sideData));
+    result = CreateInTable<D3D11Texture2DProxy>(Index(), texture, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
     uint32_t written = 0;
@@ -225,7 +225,7 @@ HRESULT D3D11DeviceProxy::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, cons
     if (!sideData) return result;
     std::span<TextureSubresource> levels = sideData->Subresources();
     Handle handle = 0;
-    result = CreateInTable<D3D11Texture3DProxy>(texture, &handle, std::move(sideData));
+    result = CreateInTable<D3D11Texture3DProxy>(Index(), texture, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
     auto record = InlineTextureRecord<CreateTexture3DRecord>(this, handle, *desc, initialData, count);

@@ -33,7 +33,7 @@ HRESULT CreateShader(ID3D11Device* device, const void* bytecode, SIZE_T bytecode
     uint64_t size = sizeof(Record) + uint64_t(bytecodeLength);
     if (!FitsOneCommand(size)) return E_OUTOFMEMORY;
     Handle handle = 0;
-    HRESULT result = CreateInTable<ShaderProxy>(shader, &handle);
+    HRESULT result = CreateInTable<ShaderProxy>(CloudClientHandleTable::HandleOf(device), shader, &handle);
     if (FAILED(result)) return result;
 
     Record record{};
@@ -106,7 +106,7 @@ HRESULT D3D11DeviceProxy::CreateGeometryShaderWithStreamOutput(const void* bytec
     uint64_t size = Record::SizeFor(0) + uint64_t(bytecodeLength);
     if (!FitsOneCommand(size)) return E_OUTOFMEMORY;
     Handle handle = 0;
-    HRESULT result = CreateInTable<D3D11GeometryShaderProxy>(shader, &handle);
+    HRESULT result = CreateInTable<D3D11GeometryShaderProxy>(Index(), shader, &handle);
     if (FAILED(result)) return result;
 
     // The record is large; it is laid out in the command itself rather than on the game's stack.
@@ -150,7 +150,7 @@ HRESULT D3D11DeviceProxy::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elem
     uint64_t size = Record::SizeFor(0) + uint64_t(bytecodeLength);
     if (!FitsOneCommand(size)) return E_OUTOFMEMORY;
     Handle handle = 0;
-    HRESULT result = CreateInTable<D3D11InputLayoutProxy>(layout, &handle);
+    HRESULT result = CreateInTable<D3D11InputLayoutProxy>(Index(), layout, &handle);
     if (FAILED(result)) return result;
 
     uint32_t count = std::min(numElements, Record::ElementLimit);
@@ -179,7 +179,7 @@ HRESULT D3D11DeviceProxy::CreateClassLinkage(ID3D11ClassLinkage** linkage)
 {
     if (!linkage) return S_FALSE;
     Handle handle = 0;
-    HRESULT result = CreateInTable<D3D11ClassLinkageProxy>(linkage, &handle);
+    HRESULT result = CreateInTable<D3D11ClassLinkageProxy>(Index(), linkage, &handle);
     if (FAILED(result)) return result;
     CreateClassLinkageRecord record{};
     record.device = CloudClientHandleTable::HandleOf(this);

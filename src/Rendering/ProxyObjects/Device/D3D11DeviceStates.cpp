@@ -39,7 +39,8 @@ HRESULT CreateDescribedState(ID3D11Device* device, const Desc& desc, Interface**
         return E_OUTOFMEMORY;
     }
     Handle handle = 0;
-    HRESULT result = CreateInTable<StateProxy>(state, &handle, std::move(sideData));
+    HRESULT result =
+        CreateInTable<StateProxy>(CloudClientHandleTable::HandleOf(device), state, &handle, std::move(sideData));
     if (FAILED(result)) return result;
     RecordState<Record>(device, handle, desc);
     return S_OK;
@@ -53,7 +54,7 @@ HRESULT D3D11DeviceProxy::CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11B
     *state = nullptr;
     if (!desc) return E_INVALIDARG;
     Handle handle = 0;
-    HRESULT result = CreateInTable<D3D11BlendStateProxy>(state, &handle);
+    HRESULT result = CreateInTable<D3D11BlendStateProxy>(Index(), state, &handle);
     if (FAILED(result)) return result;
     RecordState<CreateBlendStateRecord>(this, handle, *desc);
     return S_OK;
@@ -92,7 +93,7 @@ HRESULT D3D11DeviceProxy::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query*
     if (!sideData) return E_OUTOFMEMORY;
     D3D11QueryProxyData* queryData = sideData.get();
     Handle handle = 0;
-    HRESULT result = CreateInTable<D3D11QueryProxy>(query, &handle, std::move(sideData));
+    HRESULT result = CreateInTable<D3D11QueryProxy>(Index(), query, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
     CreateQueryRecord record{};

@@ -343,7 +343,8 @@ HRESULT CreateView(ID3D11Device* device, ID3D11Resource* resource, const Desc* g
     auto sideData = MakeGlobal<typename ViewProxy::Data>(resource, desc, filledFlag);
     if (!sideData) return E_OUTOFMEMORY;
     Handle handle = 0;
-    HRESULT result = CreateInTable<ViewProxy>(view, &handle, std::move(sideData));
+    HRESULT result =
+        CreateInTable<ViewProxy>(CloudClientHandleTable::HandleOf(device), view, &handle, std::move(sideData));
     if (FAILED(result)) return result;
 
     Record record{};
