@@ -34,9 +34,9 @@ uint32_t CloudDirect3DSurface9::SampleCount() const
     return SampleCountOf(description.MultiSampleType);
 }
 
-void CloudDirect3DSurface9::SetContainer(D3D9Object* owner, IUnknown* containerInterface)
+void CloudDirect3DSurface9::SetContainer(D3D9Object* owner, IUnknown* containerInterface, bool heldByContainer)
 {
-    SetOwner(owner);
+    SetOwner(owner, heldByContainer);
     container = containerInterface;
 }
 

@@ -29,8 +29,8 @@ HRESULT CloudDirect3DVolume9::Create(CloudDirect3DDevice9* device, const D3DVOLU
 {
     *out = new (std::nothrow) CloudDirect3DVolume9(device, description, level, container, texture);
     if (!*out) return E_OUTOFMEMORY;
-    // A volume that the game holds keeps its volume texture alive.
-    (*out)->SetOwner(container);
+    // A volume that anything but its volume texture holds keeps that texture alive.
+    (*out)->SetOwner(container, true);
     return D3D_OK;
 }
 

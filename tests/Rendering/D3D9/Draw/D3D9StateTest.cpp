@@ -318,6 +318,75 @@ TEST_F(EmulatedDeviceTest, StateBlocksKeepTheirObjectsAndOrder)
     EXPECT_EQ(value, static_cast<DWORD>(D3DCULL_CW));
 }
 
+const char* JudgeName(Judge judge)
+{
+    return judge == Judge::System ? "system" : "emulation";
+}
+
+// A level or face that a device slot holds keeps its texture after the game released both: the slot still answers
+// it, and its container is still that texture, not whatever took the freed memory.
+TEST(SlotLifetime, LevelsInDeviceSlotsKeepTheirTextures)
+{
+    for (Judge judge : {Judge::System, Judge::Emulation}) {
+        SCOPED_TRACE(JudgeName(judge));
+        SceneDevice device(judge);
+        ASSERT_TRUE(device);
+        ComPtr<IDirect3DSurface9> backBuffer, autoDepth;
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        device->GetDepthStencilSurface(&autoDepth);
+        {
+            ComPtr<IDirect3DTexture9> target, depth;
+            ComPtr<IDirect3DCubeTexture9> cube;
+            ASSERT_EQ(device->CreateTexture(32, 16, 2, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                            nullptr),
+                      D3D_OK);
+            ASSERT_EQ(
+                device->CreateTexture(32, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth, nullptr),
+                D3D_OK);
+            ASSERT_EQ(device->CreateCubeTexture(8, 3, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube,
+                                                nullptr),
+                      D3D_OK);
+            ComPtr<IDirect3DSurface9> level, depthLevel, face;
+            ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+            ASSERT_EQ(depth->GetSurfaceLevel(0, &depthLevel), D3D_OK);
+            ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 1, &face), D3D_OK);
+            ASSERT_EQ(device->SetRenderTarget(0, level.Get()), D3D_OK);
+            ASSERT_EQ(device->SetRenderTarget(1, face.Get()), D3D_OK);
+            ASSERT_EQ(device->SetDepthStencilSurface(depthLevel.Get()), D3D_OK);
+        }
+        // Textures of another shape, which may take the memory of the released ones.
+        std::vector<ComPtr<IDirect3DTexture9>> others(8);
+        for (ComPtr<IDirect3DTexture9>& other : others)
+            ASSERT_EQ(device->CreateTexture(16, 8, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &other, nullptr), D3D_OK);
+
+        ComPtr<IDirect3DSurface9> level, face, depthLevel;
+        ASSERT_EQ(device->GetRenderTarget(0, &level), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(1, &face), D3D_OK);
+        ASSERT_EQ(device->GetDepthStencilSurface(&depthLevel), D3D_OK);
+        ComPtr<IDirect3DTexture9> target, depth;
+        ComPtr<IDirect3DCubeTexture9> cube;
+        ASSERT_EQ(level->GetContainer(IID_PPV_ARGS(&target)), D3D_OK);
+        ASSERT_EQ(face->GetContainer(IID_PPV_ARGS(&cube)), D3D_OK);
+        ASSERT_EQ(depthLevel->GetContainer(IID_PPV_ARGS(&depth)), D3D_OK);
+        EXPECT_EQ(target->GetLevelCount(), 2u);
+        EXPECT_EQ(cube->GetLevelCount(), 3u);
+        EXPECT_EQ(depth->GetLevelCount(), 1u);
+        D3DSURFACE_DESC description{};
+        target->GetLevelDesc(0, &description);
+        EXPECT_EQ(description.Width, 32u);
+        EXPECT_EQ(description.Height, 16u);
+        depthLevel->GetDesc(&description);
+        EXPECT_EQ(description.Format, D3DFMT_D24S8);
+        face->GetDesc(&description);
+        EXPECT_EQ(description.Width, 4u);
+
+        // Taken out of the slots, the last references go with the test's.
+        EXPECT_EQ(device->SetRenderTarget(0, backBuffer.Get()), D3D_OK);
+        EXPECT_EQ(device->SetRenderTarget(1, nullptr), D3D_OK);
+        EXPECT_EQ(device->SetDepthStencilSurface(autoDepth.Get()), D3D_OK);
+    }
+}
+
 TEST_F(EmulatedDeviceTest, QueriesAnswerByKind)
 {
     ComPtr<IDirect3DQuery9> event;
