@@ -49,8 +49,7 @@ TEST(D3D9Lifetime, ObjectsReleasedAfterTheDeviceKeepItUntilTheyGo)
               S_OK);
     // Interface private data is legal: it is held without a report and dropped with its surface.
     IUnknown* held = direct3D.Get();
-    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, static_cast<const void*>(&held), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
-              D3D_OK);
+    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, held, sizeof(IUnknown*), D3DSPD_IUNKNOWN), D3D_OK);
 
     EXPECT_EQ(device.Reset(), 0u);
     EXPECT_EQ(References(direct3D.Get()), before + 2);  // the surfaces still hold the device

@@ -387,6 +387,42 @@ TEST(SlotLifetime, LevelsInDeviceSlotsKeepTheirTextures)
     }
 }
 
+// Interface private data is the interface pointer itself; the resource holds a reference until the entry goes.
+TEST(PrivateDataInterfaces, HoldTheObjectPassed)
+{
+    struct Counted : IUnknown {
+        ULONG references = 1;
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+        ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    };
+    const GUID key = {0x1234, 5, 6, {7}};
+    for (Judge judge : {Judge::System, Judge::Emulation}) {
+        SCOPED_TRACE(JudgeName(judge));
+        SceneDevice device(judge);
+        ASSERT_TRUE(device);
+        Counted first, second;
+        ComPtr<IDirect3DSurface9> surface;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(surface->SetPrivateData(key, static_cast<IUnknown*>(&first), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
+                  D3D_OK);
+        EXPECT_EQ(first.references, 2u);
+        IUnknown* read = nullptr;
+        DWORD size = sizeof(IUnknown*);
+        ASSERT_EQ(surface->GetPrivateData(key, static_cast<void*>(&read), &size), D3D_OK);
+        EXPECT_EQ(read, static_cast<IUnknown*>(&first));
+        EXPECT_EQ(size, sizeof(IUnknown*));
+        if (read) read->Release();
+        ASSERT_EQ(surface->SetPrivateData(key, static_cast<IUnknown*>(&second), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
+                  D3D_OK);
+        EXPECT_EQ(first.references, 1u);  // replaced
+        EXPECT_EQ(second.references, 2u);
+        surface.Reset();
+        EXPECT_EQ(second.references, 1u);  // freed with its owner
+    }
+}
+
 TEST_F(EmulatedDeviceTest, QueriesAnswerByKind)
 {
     ComPtr<IDirect3DQuery9> event;
