@@ -6,6 +6,7 @@
 
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
+#include "Support/ReportCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,11 @@ TEST(D3D9Lifetime, SurfaceLocksStayInsideTheirCopy)
     EXPECT_EQ(plain->LockRect(&part, &outside, 0), D3DERR_INVALIDCALL);
     RECT inverted = {20, 0, 10, 1};
     EXPECT_EQ(plain->LockRect(&part, &inverted, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(plain->LockRect(nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    {
+        tests::ReportCounter reports;
+        EXPECT_EQ(plain->LockRect(nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+        EXPECT_EQ(reports.Take(), 1);
+    }
 
     ASSERT_EQ(device->CreateOffscreenPlainSurface(5, 5, D3DFMT_DXT1, D3DPOOL_DEFAULT, &blocks, nullptr), S_OK);
     RECT block = {4, 4, 5, 5};

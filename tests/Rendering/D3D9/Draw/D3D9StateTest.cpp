@@ -3,6 +3,9 @@
 
 #include "SceneDevices.h"
 
+#include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
+#include "Support/ReportCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,8 +252,10 @@ TEST_F(EmulatedDeviceTest, TexturesCountTheirLevelsAndCheckTheirBoxes)
     ASSERT_EQ(volume->LockBox(0, &locked, &box, 0), D3D_OK);
     EXPECT_EQ(locked.RowPitch, 64);
     EXPECT_EQ(locked.SlicePitch, 1024);
-    D3DLOCKED_BOX whole{};
+    D3DLOCKED_BOX whole{7, 9, reinterpret_cast<void*>(1)};
     ASSERT_EQ(volume->LockBox(0, &whole, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);  // already locked
+    EXPECT_EQ(whole.RowPitch, 7);                                                          // and nothing written
+    EXPECT_EQ(whole.pBits, reinterpret_cast<void*>(1));
     EXPECT_EQ(volume->UnlockBox(0), D3D_OK);
     ASSERT_EQ(volume->LockBox(0, &whole, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<uint8_t*>(locked.pBits) - static_cast<uint8_t*>(whole.pBits), 1024 + 2 * 64 + 16);
@@ -731,6 +736,96 @@ TEST(PrivateDataInterfaces, HoldTheObjectPassed)
         surface.Reset();
         EXPECT_EQ(second.references, 1u);  // freed with its owner
     }
+}
+
+// Null out pointers of the factories, the container of a volume, a null pixel shader and the index formats of
+// user-pointer draws.
+TEST_F(EmulatedDeviceTest, FactoriesLocksAndIndexFormatsAnswerAsSpecified)
+{
+    auto* emulated = static_cast<tevra::CloudDirect3DDevice9*>(device.Get());
+    const DWORD vertexTokens[] = {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000,
+                                  0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
+    const DWORD pixelTokens[] = {0xFFFF0101, 0x00000001, 0x800F0000, 0xA0E40000, 0x0000FFFF};
+    EXPECT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr),
+              E_POINTER);
+    EXPECT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr),
+              E_POINTER);
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(device->CreateVertexShader(vertexTokens, nullptr), E_POINTER);
+    EXPECT_EQ(device->CreatePixelShader(pixelTokens, nullptr), E_POINTER);
+    EXPECT_EQ(emulated->CreateRenderTargetEx(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr, 0),
+              E_POINTER);
+    EXPECT_EQ(
+        emulated->CreateDepthStencilSurfaceEx(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr, 0),
+        E_POINTER);
+    EXPECT_EQ(emulated->CreateOffscreenPlainSurfaceEx(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, nullptr, nullptr, 0),
+              E_POINTER);
+
+    // A volume answers for its volume texture alone.
+    ComPtr<IDirect3DVolumeTexture9> volumes;
+    ASSERT_EQ(device->CreateVolumeTexture(4, 4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volumes, nullptr), D3D_OK);
+    ComPtr<IDirect3DVolume9> volume;
+    ASSERT_EQ(volumes->GetVolumeLevel(0, &volume), D3D_OK);
+    ComPtr<IDirect3DVolumeTexture9> container;
+    EXPECT_EQ(volume->GetContainer(IID_PPV_ARGS(&container)), D3D_OK);
+    EXPECT_EQ(container.Get(), volumes.Get());
+    for (REFIID other : {__uuidof(IDirect3DBaseTexture9), __uuidof(IUnknown), __uuidof(IDirect3DTexture9)}) {
+        void* out = nullptr;
+        EXPECT_EQ(volume->GetContainer(other, &out), D3DERR_INVALIDCALL);
+        EXPECT_EQ(out, nullptr);
+    }
+
+    struct Vertex {
+        float x, y, z, rhw;
+        DWORD color;
+    };
+    const Vertex corners[] = {{0, 0, 0.5f, 1, 0xFF00FF00},
+                              {64, 0, 0.5f, 1, 0xFF00FF00},
+                              {0, 64, 0.5f, 1, 0xFF00FF00},
+                              {64, 64, 0.5f, 1, 0xFF00FF00}};
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+
+    // Setting no pixel shader empties the pixel stage at once; the next draw binds the fixed-function one.
+    ComPtr<IDirect3DPixelShader9> constant;
+    ASSERT_EQ(device->CreatePixelShader(pixelTokens, &constant), D3D_OK);
+    const float red[4] = {1, 0, 0, 1};
+    device->SetPixelShaderConstantF(0, red, 1);
+    device->SetPixelShader(constant.Get());
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(Vertex));
+    EXPECT_EQ(device.Read().At(32, 32), 0xFF0000u);
+    ComPtr<ID3D11PixelShader> bound;
+    emulated->Context()->PSGetShader(&bound, nullptr, nullptr);
+    EXPECT_TRUE(bound);
+    device->SetPixelShader(nullptr);
+    emulated->Context()->PSGetShader(bound.ReleaseAndGetAddressOf(), nullptr, nullptr);
+    EXPECT_FALSE(bound);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(Vertex));
+    EXPECT_EQ(device.Read().At(32, 32), 0x00FF00u);
+    device->SetPixelShader(nullptr);  // with the fixed-function stage bound
+    Vertex blue[4];
+    std::memcpy(blue, corners, sizeof(blue));
+    for (Vertex& corner : blue) corner.color = 0xFF0000FF;
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, blue, sizeof(Vertex));
+    EXPECT_EQ(device.Read().At(32, 32), 0x0000FFu);
+
+    // Any index format but 16 bits reads as 32-bit indices; a fan needs one of the two, and is reported.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const uint32_t indices[] = {0, 1, 2, 2, 1, 3};
+    EXPECT_EQ(
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_A8R8G8B8, corners, sizeof(Vertex)),
+        D3D_OK);
+    EXPECT_EQ(device.Read().At(32, 32), 0x00FF00u);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    {
+        tests::ReportCounter reports;
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLEFAN, 0, 4, 2, indices, D3DFMT_A8R8G8B8, corners,
+                                                 sizeof(Vertex)),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(reports.Take(), 1);
+    }
+    EXPECT_EQ(device.Read().At(32, 32), 0u);
 }
 
 TEST_F(EmulatedDeviceTest, QueriesAnswerByKind)
