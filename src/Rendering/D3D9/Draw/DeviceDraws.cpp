@@ -281,7 +281,8 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
             vertex = device.shaderManager ? device.shaderManager->GetShader(0, 0, keys.vertexKey) : nullptr;
             if (!vertex || !vertex->vertexShader || vertex->bytecode.empty()) return E_FAIL;
         }
-        if (!gamePixel) {
+        // Behind a game vertex shader the pixel stage is built for its outputs (ChooseGameShaders).
+        if (!gamePixel && !gameVertex) {
             pixel = device.shaderManager ? device.shaderManager->GetShader(0, 1, keys.pixelKey) : nullptr;
             if (!pixel || !pixel->pixelShader) return E_FAIL;
         }
