@@ -8,6 +8,7 @@
 #include "Input/DirectInput/DirectInputHooks.h"
 #include "Input/InputDispatcher.h"
 #include "Input/InputTestSupport.h"
+#include "Support/ReportCounter.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,30 +23,6 @@
 namespace tests {
 
 using Microsoft::WRL::ComPtr;
-
-// Counts the non-terminating reports made while it lives and lets the reporting code go on, as a debugger that
-// continues them does.
-class ReportCounter {
-public:
-    ReportCounter() : handler(AddVectoredExceptionHandler(1, &Count)) { reports = 0; }
-    ~ReportCounter() { RemoveVectoredExceptionHandler(handler); }
-    ReportCounter(const ReportCounter&) = delete;
-    ReportCounter& operator=(const ReportCounter&) = delete;
-
-    // The reports since the last call.
-    int Take() { return reports.exchange(0); }
-
-private:
-    static LONG CALLBACK Count(EXCEPTION_POINTERS* exception)
-    {
-        if (exception->ExceptionRecord->ExceptionCode != tevra::CloudAssertException) return EXCEPTION_CONTINUE_SEARCH;
-        ++reports;
-        return EXCEPTION_CONTINUE_EXECUTION;
-    }
-
-    static inline std::atomic<int> reports{0};
-    PVOID handler;
-};
 
 inline void InstallDirectInputEmulation(bool& installed)
 {

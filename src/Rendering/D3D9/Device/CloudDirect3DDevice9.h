@@ -294,6 +294,8 @@ public:
     InternalRef<CloudDirect3DSurface9> autoDepthStencilSurface;
     // By the whole FVF code, texture-size bits included.
     std::unordered_map<uint32_t, InternalRef<CloudDirect3DVertexDeclaration9>> fvfDeclarations;
+    // The fixed pixel stage behind a game vertex shader, without and with a texture (ShaderObjects/GameShaders.cpp).
+    std::array<InternalRef<CloudDirect3DPixelShader9>, 2> fixedPixelStages;
     uint32_t fixedFunctionVertexKey = 0;
     uint32_t fixedFunctionPixelKey = 0;
     bool extended = false;

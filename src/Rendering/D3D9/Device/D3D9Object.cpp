@@ -15,21 +15,18 @@ DeviceLock& D3D9Object::Lock() const
     return device->Lock();
 }
 
-void D3D9Object::HoldOwners()
+void D3D9Object::AddInternalRef()
 {
-    if (device) device->HoldForObject();
-    if (owner) owner->AddInternalRef();
-}
-
-bool D3D9Object::DropOwners(CloudDirect3DDevice9* device, D3D9Object* owner)
-{
-    if (owner) owner->ReleaseInternalRef();
-    return device && device->ReleaseObjectHold();
+    bool held = HoldsOwner();
+    ++internalReferences;
+    if (!held && HoldsOwner()) owner->AddInternalRef();
 }
 
 ULONG D3D9Object::AddGameRef()
 {
-    if (gameReferences++ == 0) HoldOwners();
+    bool held = HoldsOwner();
+    if (gameReferences++ == 0 && device) device->HoldForObject();
+    if (!held && HoldsOwner()) owner->AddInternalRef();
     return gameReferences;
 }
 
@@ -37,35 +34,42 @@ ULONG D3D9Object::AddGameRef()
 ULONG D3D9Object::ReleaseGameRef(CloudDirect3DDevice9** deviceToFree)
 {
     if (gameReferences == 0) return 0;
+    bool held = HoldsOwner();
     uint32_t left = --gameReferences;
     if (left != 0) return left;
     CloudDirect3DDevice9* heldDevice = device;
-    D3D9Object* heldOwner = owner;
+    D3D9Object* heldOwner = held && !HoldsOwner() ? owner : nullptr;
     if (internalReferences == 0) delete this;
-    if (DropOwners(heldDevice, heldOwner) && deviceToFree) *deviceToFree = heldDevice;
+    if (heldOwner) heldOwner->ReleaseInternalRef();
+    if (heldDevice && heldDevice->ReleaseObjectHold() && deviceToFree) *deviceToFree = heldDevice;
     return 0;
 }
 
+// The owner may go here too, and take this object with it, so nothing of this object is read after it is dropped.
 void D3D9Object::ReleaseInternalRef()
 {
     if (internalReferences == 0) return;
-    if (--internalReferences == 0 && gameReferences == 0) delete this;
+    bool held = HoldsOwner();
+    --internalReferences;
+    D3D9Object* heldOwner = held && !HoldsOwner() ? owner : nullptr;
+    if (internalReferences == 0 && gameReferences == 0) delete this;
+    if (heldOwner) heldOwner->ReleaseInternalRef();
 }
 
 // Only the device's own objects are adopted, while the device is held by its maker.
 void D3D9Object::AdoptAsInternal()
 {
-    ++internalReferences;
+    AddInternalRef();
     ReleaseGameRef(nullptr);
 }
 
-void D3D9Object::SetOwner(D3D9Object* newOwner)
+void D3D9Object::SetOwner(D3D9Object* newOwner, bool heldByOwner)
 {
-    if (newOwner == owner) return;
-    if (gameReferences != 0 && newOwner) newOwner->AddInternalRef();
-    D3D9Object* old = owner;
+    D3D9Object* old = HoldsOwner() ? owner : nullptr;
     owner = newOwner;
-    if (gameReferences != 0 && old) old->ReleaseInternalRef();
+    ownerReferences = heldByOwner ? 1 : 0;
+    if (HoldsOwner()) owner->AddInternalRef();
+    if (old) old->ReleaseInternalRef();
 }
 
 HRESULT GetDeviceOf(const D3D9Object& object, IDirect3DDevice9** out)

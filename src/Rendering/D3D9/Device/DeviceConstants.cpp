@@ -18,16 +18,14 @@ constexpr uint32_t IndirectFloatSlot = 4;
 constexpr uint32_t IntegerSlot = 1;
 constexpr uint32_t BooleanSlot = 2;
 
-// Checks a register range, answering the count that fits. The caps announce 8192 vertex float registers while 256
-// are kept, so a vertex float call past them is cut short rather than refused.
-bool FitRange(UINT start, UINT& count, uint32_t registers, bool cutShort)
+// Checks a register range against the registers that the caps announce and cuts it to those the store keeps. The
+// caps announce 8192 vertex float registers while 256 are kept: the part of a range past the store is dropped (a
+// getter reads it as zero), and a range past the announced registers is refused.
+bool FitRange(UINT start, UINT& count, uint32_t announced, uint32_t kept)
 {
     if (count == 0) return true;
-    if (start >= registers) return cutShort;
-    if (count > registers - start) {
-        if (!cutShort) return false;
-        count = registers - start;
-    }
+    if (uint64_t{start} + count > announced) return false;
+    count = start >= kept ? 0 : std::min<UINT>(count, kept - start);
     return true;
 }
 
@@ -42,12 +40,12 @@ uint32_t GroupMask(UINT start, UINT count)
 
 }  // namespace
 
-#define TEVRA_FLOAT_CONSTANTS(Stage, registers, stageName, cutShort)                                                   \
+#define TEVRA_FLOAT_CONSTANTS(Stage, announced, registers, stageName)                                                  \
     HRESULT CloudDirect3DDevice9::Set##Stage##ShaderConstantF(UINT start, const float* data, UINT count)               \
     {                                                                                                                  \
         DeviceLockGuard guard(lock);                                                                                   \
         if (!data && count) return D3DERR_INVALIDCALL;                                                                 \
-        if (!FitRange(start, count, registers, cutShort)) return D3DERR_INVALIDCALL;                                   \
+        if (!FitRange(start, count, announced, registers)) return D3DERR_INVALIDCALL;                                  \
         if (count == 0) return D3D_OK;                                                                                 \
         if (recordingStateBlock)                                                                                       \
             return RecordShaderConstants(recordingStateBlock.Get(), ShaderConstantStage::Stage,                        \
@@ -60,8 +58,10 @@ uint32_t GroupMask(UINT start, UINT count)
     {                                                                                                                  \
         DeviceLockGuard guard(lock);                                                                                   \
         if (!data && count) return D3DERR_INVALIDCALL;                                                                 \
-        if (!FitRange(start, count, registers, cutShort)) return D3DERR_INVALIDCALL;                                   \
-        if (count) std::memcpy(data, state.stageName##Floats[start], count * 4 * sizeof(float));                       \
+        UINT kept = count;                                                                                             \
+        if (!FitRange(start, kept, announced, registers)) return D3DERR_INVALIDCALL;                                   \
+        if (kept) std::memcpy(data, state.stageName##Floats[start], kept * 4 * sizeof(float));                         \
+        if (count > kept) std::memset(data + kept * 4, 0, (count - kept) * 4 * sizeof(float));                         \
         return D3D_OK;                                                                                                 \
     }
 
@@ -69,7 +69,8 @@ uint32_t GroupMask(UINT start, UINT count)
     HRESULT CloudDirect3DDevice9::Set##Stage##ShaderConstantI(UINT start, const int* data, UINT count)                 \
     {                                                                                                                  \
         DeviceLockGuard guard(lock);                                                                                   \
-        if ((!data && count) || !FitRange(start, count, IntegerRegisters, false)) return D3DERR_INVALIDCALL;           \
+        if ((!data && count) || !FitRange(start, count, IntegerRegisters, IntegerRegisters))                           \
+            return D3DERR_INVALIDCALL;                                                                                 \
         if (count == 0) return D3D_OK;                                                                                 \
         if (recordingStateBlock)                                                                                       \
             return RecordShaderConstants(recordingStateBlock.Get(), ShaderConstantStage::Stage,                        \
@@ -81,14 +82,16 @@ uint32_t GroupMask(UINT start, UINT count)
     HRESULT CloudDirect3DDevice9::Get##Stage##ShaderConstantI(UINT start, int* data, UINT count)                       \
     {                                                                                                                  \
         DeviceLockGuard guard(lock);                                                                                   \
-        if ((!data && count) || !FitRange(start, count, IntegerRegisters, false)) return D3DERR_INVALIDCALL;           \
+        if ((!data && count) || !FitRange(start, count, IntegerRegisters, IntegerRegisters))                           \
+            return D3DERR_INVALIDCALL;                                                                                 \
         if (count) std::memcpy(data, state.stageName##Constants.integers[start].data(), count * 4 * sizeof(int32_t));  \
         return D3D_OK;                                                                                                 \
     }                                                                                                                  \
     HRESULT CloudDirect3DDevice9::Set##Stage##ShaderConstantB(UINT start, const BOOL* data, UINT count)                \
     {                                                                                                                  \
         DeviceLockGuard guard(lock);                                                                                   \
-        if ((!data && count) || !FitRange(start, count, BooleanRegisters, false)) return D3DERR_INVALIDCALL;           \
+        if ((!data && count) || !FitRange(start, count, BooleanRegisters, BooleanRegisters))                           \
+            return D3DERR_INVALIDCALL;                                                                                 \
         if (count == 0) return D3D_OK;                                                                                 \
         if (recordingStateBlock)                                                                                       \
             return RecordShaderConstants(recordingStateBlock.Get(), ShaderConstantStage::Stage,                        \
@@ -100,13 +103,14 @@ uint32_t GroupMask(UINT start, UINT count)
     HRESULT CloudDirect3DDevice9::Get##Stage##ShaderConstantB(UINT start, BOOL* data, UINT count)                      \
     {                                                                                                                  \
         DeviceLockGuard guard(lock);                                                                                   \
-        if ((!data && count) || !FitRange(start, count, BooleanRegisters, false)) return D3DERR_INVALIDCALL;           \
+        if ((!data && count) || !FitRange(start, count, BooleanRegisters, BooleanRegisters))                           \
+            return D3DERR_INVALIDCALL;                                                                                 \
         if (count) std::memcpy(data, &state.stageName##Constants.booleans[start], count * sizeof(uint32_t));           \
         return D3D_OK;                                                                                                 \
     }
 
-TEVRA_FLOAT_CONSTANTS(Vertex, VertexFloatRegisters, vertex, true)
-TEVRA_FLOAT_CONSTANTS(Pixel, PixelFloatRegisters, pixel, false)
+TEVRA_FLOAT_CONSTANTS(Vertex, AnnouncedVertexFloatRegisters, VertexFloatRegisters, vertex)
+TEVRA_FLOAT_CONSTANTS(Pixel, PixelFloatRegisters, PixelFloatRegisters, pixel)
 TEVRA_INTEGER_CONSTANTS(Vertex, vertex)
 TEVRA_INTEGER_CONSTANTS(Pixel, pixel)
 

@@ -232,6 +232,7 @@ void CloudDirect3DDevice9::Teardown()
     for (InternalRef<CloudDirect3DSwapChain9>& chain : swapChains) chain.Reset();
     swapChainCount = 0;
     fvfDeclarations.clear();
+    for (InternalRef<CloudDirect3DPixelShader9>& stage : fixedPixelStages) stage.Reset();
     for (auto& slot : vertexConstantBuffers) slot.reset();
     for (auto& slot : pixelConstantBuffers) slot.reset();
     shaderGlobalsBuffer.Reset();

@@ -29,6 +29,8 @@ inline constexpr uint32_t MaxSamplers = 16;
 inline constexpr uint32_t MaxTextureStages = 16;
 inline constexpr uint32_t TextureStageStateCount = 18;
 inline constexpr uint32_t VertexFloatRegisters = 256;
+// What the caps announce; the registers past the 256 kept read as zero.
+inline constexpr uint32_t AnnouncedVertexFloatRegisters = 8192;
 inline constexpr uint32_t PixelFloatRegisters = 224;
 inline constexpr uint32_t IntegerRegisters = 16;
 inline constexpr uint32_t BooleanRegisters = 16;

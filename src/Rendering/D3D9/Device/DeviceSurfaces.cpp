@@ -19,7 +19,7 @@ HRESULT CloudDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFOR
                                                  D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL lockable,
                                                  IDirect3DSurface9** out, HANDLE*)
 {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
     HRESULT result = CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
@@ -31,7 +31,7 @@ HRESULT CloudDirect3DDevice9::CreateRenderTargetEx(UINT width, UINT height, D3DF
                                                    D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL lockable,
                                                    IDirect3DSurface9** out, HANDLE*, DWORD usage)
 {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
     HRESULT result = CloudDirect3DSurface9::CreateRenderTarget(this, width, height, format, multiSample, quality,
@@ -43,7 +43,7 @@ HRESULT CloudDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height,
                                                         D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
                                                         IDirect3DSurface9** out, HANDLE*)
 {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
     HRESULT result = CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality,
@@ -55,7 +55,7 @@ HRESULT CloudDirect3DDevice9::CreateDepthStencilSurfaceEx(UINT width, UINT heigh
                                                           D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
                                                           IDirect3DSurface9** out, HANDLE*, DWORD usage)
 {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
     HRESULT result = CloudDirect3DSurface9::CreateDepthStencil(this, width, height, format, multiSample, quality,
@@ -66,7 +66,7 @@ HRESULT CloudDirect3DDevice9::CreateDepthStencilSurfaceEx(UINT width, UINT heigh
 HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL,
                                                           IDirect3DSurface9** out, HANDLE*)
 {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
     HRESULT result = CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,
@@ -77,7 +77,7 @@ HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT heigh
 HRESULT CloudDirect3DDevice9::CreateOffscreenPlainSurfaceEx(UINT width, UINT height, D3DFORMAT format, D3DPOOL,
                                                             IDirect3DSurface9** out, HANDLE*, DWORD usage)
 {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     DeviceLockGuard guard(lock);
     CloudDirect3DSurface9* surface = nullptr;
     HRESULT result = CloudDirect3DSurface9::Create(this, width, height, format, D3DMULTISAMPLE_NONE, 0,

@@ -1,5 +1,7 @@
 #include "Rendering/D3D9/Direct3D/AdapterTables.h"
 
+#include "Rendering/D3D9/Device/DeviceStateRecord.h"
+
 #include <array>
 
 namespace tevra {
@@ -225,7 +227,7 @@ D3DCAPS9 MakeCaps()
     caps.MaxStreams = 16;
     caps.MaxStreamStride = 255;
     caps.VertexShaderVersion = 0xFFFE0300;
-    caps.MaxVertexShaderConst = 8192;
+    caps.MaxVertexShaderConst = AnnouncedVertexFloatRegisters;
     caps.PixelShaderVersion = 0xFFFF0300;
     caps.PixelShader1xMaxValue = 65504.0f;
     caps.DevCaps2 = 0x51;

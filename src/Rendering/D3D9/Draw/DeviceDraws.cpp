@@ -2,6 +2,7 @@
 // changed states to the immediate context and issues the Direct3D 11 draw. Fans, which Direct3D 11 lacks, become
 // lists through the user-pointer index buffer.
 
+#include "Common/Utility/CloudAssert.h"
 #include "Common/Utility/Crc32cHash.h"
 #include "Rendering/D3D/Shader/ShaderManager.h"
 #include "Rendering/D3D9/Buffers/CloudDirect3DIndexBuffer9.h"
@@ -280,7 +281,8 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
             vertex = device.shaderManager ? device.shaderManager->GetShader(0, 0, keys.vertexKey) : nullptr;
             if (!vertex || !vertex->vertexShader || vertex->bytecode.empty()) return E_FAIL;
         }
-        if (!gamePixel) {
+        // Behind a game vertex shader the pixel stage is built for its outputs (ChooseGameShaders).
+        if (!gamePixel && !gameVertex) {
             pixel = device.shaderManager ? device.shaderManager->GetShader(0, 1, keys.pixelKey) : nullptr;
             if (!pixel || !pixel->pixelShader) return E_FAIL;
         }
@@ -619,7 +621,11 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
 {
     DeviceLockGuard guard(lock);
     if (!IsValidPrimitive(type) || !vertices || !indexData || stride == 0) return D3DERR_INVALIDCALL;
-    if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+    // Any index format but D3DFMT_INDEX16 is read as 32-bit indices, except for a fan, which must be expanded.
+    if (type == D3DPT_TRIANGLEFAN && indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) {
+        CLOUD_ASSERT_NONTERMINATING(L"DrawIndexedPrimitiveUP() of a fan needs 16-bit or 32-bit indices.");
+        return D3DERR_INVALIDCALL;
+    }
     CloudDirect3DVertexDeclaration9* declaration = state.vertexDeclaration.Get();
     if (!declaration) return D3DERR_INVALIDCALL;
     if (primitives == 0) return D3D_OK;

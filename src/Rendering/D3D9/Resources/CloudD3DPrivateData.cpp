@@ -42,8 +42,9 @@ HRESULT CloudD3DPrivateData::Set(REFGUID key, const void* data, DWORD size, DWOR
     replacement.size = size;
     replacement.flags = flags;
     if (isInterface) {
-        // Referenced before the old value goes, so that setting the same object again keeps it alive.
-        replacement.object = *static_cast<IUnknown* const*>(data);
+        // The data is the interface pointer itself. It is referenced before the old value goes, so that setting
+        // the same object again keeps it alive.
+        replacement.object = static_cast<IUnknown*>(const_cast<void*>(data));
         if (replacement.object) replacement.object->AddRef();
     } else {
         replacement.data.reset(new (std::nothrow) uint8_t[size ? size : 1]);

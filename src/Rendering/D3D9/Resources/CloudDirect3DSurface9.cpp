@@ -1,5 +1,6 @@
 #include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
 
+#include "Common/Utility/CloudAssert.h"
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/Resources/D3D9FormatTable.h"
 #include "Rendering/DXGI/DxgiFormatInfo.h"
@@ -34,9 +35,9 @@ uint32_t CloudDirect3DSurface9::SampleCount() const
     return SampleCountOf(description.MultiSampleType);
 }
 
-void CloudDirect3DSurface9::SetContainer(D3D9Object* owner, IUnknown* containerInterface)
+void CloudDirect3DSurface9::SetContainer(D3D9Object* owner, IUnknown* containerInterface, bool heldByContainer)
 {
-    SetOwner(owner);
+    SetOwner(owner, heldByContainer);
     container = containerInterface;
 }
 
@@ -101,7 +102,10 @@ HRESULT CloudDirect3DSurface9::GetDesc(D3DSURFACE_DESC* out)
 HRESULT CloudDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     DeviceLockGuard guard(Lock());
-    if (!locked) return D3DERR_INVALIDCALL;
+    if (!locked) {
+        CLOUD_ASSERT_NONTERMINATING(L"LockRect() is missing destination storage (pLockedRect).");
+        return D3DERR_INVALIDCALL;
+    }
     if (copy.Size() == 0) return D3DERR_INVALIDCALL;
     uint64_t offset = 0;
     if (rect) {

@@ -35,8 +35,9 @@ public:
     // Points the surface at a subresource of texture (or at none), remaking its views.
     HRESULT BindToSubresource(ID3D11Texture2D* texture, const D3D11_TEXTURE2D_DESC& textureDescription, UINT mipLevel,
                               UINT arraySlice);
-    // The container that GetContainer answers and that a game reference keeps alive (texture levels, cube faces).
-    void SetContainer(D3D9Object* container, IUnknown* containerInterface);
+    // The container that GetContainer answers and that the surface keeps alive while anything but the container
+    // holds it. heldByContainer: the container keeps one reference to the surface (levels, faces, back buffers).
+    void SetContainer(D3D9Object* container, IUnknown* containerInterface, bool heldByContainer);
     // The pool that GetDesc reports (a level's is its texture's).
     void SetPool(D3DPOOL pool) { description.Pool = pool; }
     SysMemCopy& Copy() { return copy; }

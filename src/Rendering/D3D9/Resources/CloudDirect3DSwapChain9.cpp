@@ -56,7 +56,7 @@ HRESULT CloudDirect3DSwapChain9::Create(CloudDirect3DDevice9* device, const D3DP
             chain->Release();
             return result;
         }
-        surface->SetContainer(chain, static_cast<IDirect3DSwapChain9*>(chain));
+        surface->SetContainer(chain, static_cast<IDirect3DSwapChain9*>(chain), true);
         chain->backBuffers[i].Adopt(surface);
     }
     *out = chain;

@@ -181,7 +181,7 @@ HRESULT CloudDirect3DSurface9::CreateFromDesc(CloudDirect3DDevice9* device, D3D9
     if (FAILED(result)) return result;
     surface->description = description;
     surface->lockable = 1;
-    surface->SetContainer(owner, containerInterface);
+    surface->SetContainer(owner, containerInterface, false);  // the device holds the surface, not its container
     bool depthStencil = (description.Usage & D3DUSAGE_DEPTHSTENCIL) != 0;
     bool renderTarget = (description.Usage & D3DUSAGE_RENDERTARGET) != 0;
     DXGI_FORMAT format = depthStencil ? DepthFormat(description.Format) : RenderTargetFormat(description.Format);

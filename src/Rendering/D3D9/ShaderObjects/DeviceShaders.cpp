@@ -2,6 +2,7 @@
 
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/DeviceState/EmulatedObject.h"
+#include "Rendering/D3D9/Draw/DrawPath.h"
 #include "Rendering/D3D9/ShaderObjects/CloudDirect3DPixelShader9.h"
 #include "Rendering/D3D9/ShaderObjects/CloudDirect3DVertexShader9.h"
 #include "Rendering/D3D9/StateBlocks/CloudDirect3DStateBlock9.h"
@@ -11,7 +12,7 @@ namespace tevra {
 HRESULT CloudDirect3DDevice9::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out)
 {
     DeviceLockGuard guard(lock);
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     CloudDirect3DVertexShader9* made = nullptr;
     HRESULT result = CloudDirect3DVertexShader9::Create(this, function, &made);
     *out = made;
@@ -21,7 +22,7 @@ HRESULT CloudDirect3DDevice9::CreateVertexShader(const DWORD* function, IDirect3
 HRESULT CloudDirect3DDevice9::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out)
 {
     DeviceLockGuard guard(lock);
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return E_POINTER;
     CloudDirect3DPixelShader9* made = nullptr;
     HRESULT result = CloudDirect3DPixelShader9::Create(this, function, &made);
     *out = made;
@@ -59,6 +60,11 @@ HRESULT CloudDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader)
         return D3D_OK;
     }
     state.pixelShader.Set(object);
+    if (!object) {
+        // Direct3D 9 empties the pixel stage at once; the next draw then binds its own pixel shader again.
+        context->PSSetShader(nullptr, nullptr, 0);
+        if (drawPath) drawPath->boundPixelShader = nullptr;
+    }
     return D3D_OK;
 }
 

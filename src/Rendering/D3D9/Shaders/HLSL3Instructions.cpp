@@ -211,8 +211,9 @@ void HLSL3ShaderConverter::WriteInstruction(const ShaderInstruction& in)
     case OpMul:
         assign(S(0) + " * " + S(1));
         break;
+    // Shader model 4 has no rcp() or dst() intrinsic in every compiler: both are written out.
     case OpRcp:
-        call("rcp", S(0));
+        assign("1.0f / " + S(0));
         break;
     // Direct3D 9 takes the magnitude where these would give NaN.
     case OpRsq:
@@ -256,7 +257,7 @@ void HLSL3ShaderConverter::WriteInstruction(const ShaderInstruction& in)
         call("lit", S(0, 1) + ", " + S(0, 2) + ", " + S(0, 8));
         break;
     case OpDst:
-        call("dst", S(0) + ", " + S(1));
+        assign("float4(1.0f, " + S(0, 2) + " * " + S(1, 2) + ", " + S(0, 4) + ", " + S(1, 8) + ")");
         break;
     case OpLrp:
         call("lerp", S(2) + ", " + S(1) + ", " + S(0));

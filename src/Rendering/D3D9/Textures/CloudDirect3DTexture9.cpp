@@ -61,7 +61,7 @@ HRESULT CloudDirect3DSurfaceTexture9<Derived, Interface, Faces>::MakeLevels(bool
                 CloudDirect3DSurface9::Create(this->Device(), LevelSize(width, level), LevelSize(height, level), format,
                                               D3DMULTISAMPLE_NONE, 0, usage, &surface);
             if (FAILED(result)) return result;
-            surface->SetContainer(this, static_cast<Interface*>(static_cast<Derived*>(this)));
+            surface->SetContainer(this, static_cast<Interface*>(static_cast<Derived*>(this)), true);
             // Levels report their texture's pool; those of an Ex device report system memory.
             surface->SetPool(this->Device()->IsExtended() ? D3DPOOL_SYSTEMMEM : pool);
             if (copyOnWrite) surface->Copy().SetCallback(OnLevelUnlocked, this);

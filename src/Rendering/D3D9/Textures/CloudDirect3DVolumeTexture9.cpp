@@ -29,8 +29,8 @@ HRESULT CloudDirect3DVolume9::Create(CloudDirect3DDevice9* device, const D3DVOLU
 {
     *out = new (std::nothrow) CloudDirect3DVolume9(device, description, level, container, texture);
     if (!*out) return E_OUTOFMEMORY;
-    // A volume that the game holds keeps its volume texture alive.
-    (*out)->SetOwner(container);
+    // A volume that anything but its volume texture holds keeps that texture alive.
+    (*out)->SetOwner(container, true);
     return D3D_OK;
 }
 
@@ -62,9 +62,7 @@ HRESULT CloudDirect3DVolume9::GetContainer(REFIID interfaceId, void** out)
 {
     DeviceLockGuard guard(Lock());
     if (!out) return E_POINTER;
-    if (interfaceId != __uuidof(IDirect3DVolumeTexture9) && interfaceId != __uuidof(IDirect3DBaseTexture9) &&
-        interfaceId != __uuidof(IUnknown))
-        return D3DERR_INVALIDCALL;
+    if (interfaceId != __uuidof(IDirect3DVolumeTexture9)) return D3DERR_INVALIDCALL;
     return container->QueryInterface(interfaceId, out);
 }
 
@@ -79,9 +77,10 @@ HRESULT CloudDirect3DVolume9::GetDesc(D3DVOLUME_DESC* out)
 HRESULT CloudDirect3DVolume9::LockBox(D3DLOCKED_BOX* out, const D3DBOX* box, DWORD flags)
 {
     DeviceLockGuard guard(Lock());
-    if (!out) return D3DERR_INVALIDCALL;
+    // A volume that is locked already refuses without writing; a box it cannot hand out is answered zeroed.
+    if (!out || locked) return D3DERR_INVALIDCALL;
     *out = D3DLOCKED_BOX{};
-    if (locked || copy.Size() == 0) return D3DERR_INVALIDCALL;
+    if (copy.Size() == 0) return D3DERR_INVALIDCALL;
     D3DBOX whole{0, 0, description.Width, description.Height, 0, description.Depth};
     D3DBOX wanted = box ? *box : whole;
     if (!(wanted.Left < wanted.Right && wanted.Right <= description.Width && wanted.Top < wanted.Bottom &&

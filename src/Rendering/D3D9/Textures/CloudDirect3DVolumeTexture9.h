@@ -42,7 +42,7 @@ private:
 
     D3DVOLUME_DESC description;
     UINT level;
-    CloudDirect3DVolumeTexture9* container;  // kept alive by the owner link while the game holds this volume
+    CloudDirect3DVolumeTexture9* container;  // kept alive by the owner link while anything else holds this volume
     Microsoft::WRL::ComPtr<ID3D11Texture3D> texture;
     CloudD3DPrivateData privateData;
     SysMemCopy copy;

@@ -6,9 +6,11 @@
 
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/Resources/CloudDirect3DSurface9.h"
+#include "Support/ReportCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -48,8 +50,7 @@ TEST(D3D9Lifetime, ObjectsReleasedAfterTheDeviceKeepItUntilTheyGo)
               S_OK);
     // Interface private data is legal: it is held without a report and dropped with its surface.
     IUnknown* held = direct3D.Get();
-    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, static_cast<const void*>(&held), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
-              D3D_OK);
+    ASSERT_EQ(target->SetPrivateData(IID_IUnknown, held, sizeof(IUnknown*), D3DSPD_IUNKNOWN), D3D_OK);
 
     EXPECT_EQ(device.Reset(), 0u);
     EXPECT_EQ(References(direct3D.Get()), before + 2);  // the surfaces still hold the device
@@ -135,7 +136,11 @@ TEST(D3D9Lifetime, SurfaceLocksStayInsideTheirCopy)
     EXPECT_EQ(plain->LockRect(&part, &outside, 0), D3DERR_INVALIDCALL);
     RECT inverted = {20, 0, 10, 1};
     EXPECT_EQ(plain->LockRect(&part, &inverted, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(plain->LockRect(nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    {
+        tests::ReportCounter reports;
+        EXPECT_EQ(plain->LockRect(nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+        EXPECT_EQ(reports.Take(), 1);
+    }
 
     ASSERT_EQ(device->CreateOffscreenPlainSurface(5, 5, D3DFMT_DXT1, D3DPOOL_DEFAULT, &blocks, nullptr), S_OK);
     RECT block = {4, 4, 5, 5};
@@ -197,7 +202,7 @@ TEST(D3D9Lifetime, DepthSurfacesOfEveryFactoryAreMade)
               D3DERR_INVALIDCALL);
 }
 
-TEST(D3D9Lifetime, ShaderConstantsMarkTheGroupsTheyChange)
+TEST(D3D9Lifetime, ShaderConstantsMarkTheirGroupsAndStayInTheStore)
 {
     TestWindow window(64, 64);
     ComPtr<IDirect3D9Ex> direct3D = EmulatedDirect3D(false);
@@ -218,11 +223,6 @@ TEST(D3D9Lifetime, ShaderConstantsMarkTheGroupsTheyChange)
     emulated->UploadShaderConstants(true, true, false, false);
     EXPECT_EQ(state.vertexConstants.floatDirtyGroups, 0x80u);  // indirect addressing leaves the groups pending
 
-    // The caps announce 8192 vertex registers: calls past the 256 kept are cut short, not refused.
-    EXPECT_EQ(device->SetVertexShaderConstantF(254, data, 8), D3D_OK);
-    float read[4] = {};
-    EXPECT_EQ(device->GetVertexShaderConstantF(254, read, 1), D3D_OK);
-    EXPECT_EQ(read[0], 1.0f);
     state.pixelConstants.floatDirtyGroups = 0;
     EXPECT_EQ(device->SetPixelShaderConstantF(0, data, 0), D3D_OK);
     EXPECT_EQ(state.pixelConstants.floatDirtyGroups, 0u);
@@ -234,6 +234,60 @@ TEST(D3D9Lifetime, ShaderConstantsMarkTheGroupsTheyChange)
     EXPECT_TRUE(state.pixelConstants.integerDirty);
     BOOL booleans[2] = {TRUE, FALSE};
     EXPECT_EQ(device->SetVertexShaderConstantB(16, booleans, 1), D3DERR_INVALIDCALL);
+
+    // The caps announce 8192 vertex float registers and the store keeps 256: what lies past the store is cut off (a
+    // getter reads zeros there), what lies past the announced registers is refused, and nothing beyond the store is
+    // touched, whether a state block records or not.
+    struct Case {
+        UINT start, count;
+        HRESULT result;
+        UINT kept;  // registers from start that land in the store
+    } cases[] = {{0, 1, D3D_OK, 1},
+                 {255, 1, D3D_OK, 1},
+                 {250, 10, D3D_OK, 6},
+                 {256, 1, D3D_OK, 0},
+                 {276, 2, D3D_OK, 0},
+                 {4000, 64, D3D_OK, 0},
+                 {8191, 1, D3D_OK, 0},
+                 {8191, 2, D3DERR_INVALIDCALL, 0},
+                 {8192, 1, D3DERR_INVALIDCALL, 0},
+                 {0xFFFFFFFF, 2, D3DERR_INVALIDCALL, 0}};
+    std::vector<float> values(64 * 4), read(64 * 4);
+    for (bool recording : {false, true}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "start " << test.start << " count " << test.count << (recording ? " recorded" : ""));
+            float zeros[tevra::VertexFloatRegisters][4] = {};
+            ASSERT_EQ(device->SetVertexShaderConstantF(0, &zeros[0][0], tevra::VertexFloatRegisters), D3D_OK);
+            for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i + 1);
+            const int integers[4] = {7, 7, 7, 7};
+            ASSERT_EQ(device->SetVertexShaderConstantI(0, integers, 1), D3D_OK);
+            ComPtr<IDirect3DStateBlock9> block;
+            if (recording) {
+                ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+            }
+            EXPECT_EQ(device->SetVertexShaderConstantF(test.start, values.data(), test.count), test.result);
+            if (recording) {
+                ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+                ASSERT_EQ(block->Apply(), D3D_OK);
+            }
+            // The registers after the store (the integer ones, the pixel shader slot) are untouched.
+            EXPECT_EQ(state.vertexConstants.integers[0][0], 7);
+            ComPtr<IDirect3DPixelShader9> pixel;
+            EXPECT_EQ(device->GetPixelShader(&pixel), D3D_OK);
+            EXPECT_FALSE(pixel);
+
+            std::fill(read.begin(), read.end(), -1.0f);
+            EXPECT_EQ(device->GetVertexShaderConstantF(test.start, read.data(), test.count), test.result);
+            for (UINT r = 0; test.result == D3D_OK && r < test.count; ++r) {
+                float expected = r < test.kept ? values[r * 4] : 0.0f;
+                EXPECT_EQ(read[r * 4], expected) << "register " << test.start + r;
+            }
+            if (test.result != D3D_OK) {
+                EXPECT_EQ(read[0], -1.0f);  // nothing written
+            }
+        }
+    }
 }
 
 TEST(D3D9Lifetime, AMultithreadedDeviceTakesFourThreads)

@@ -124,7 +124,7 @@ TEST(D3D9PrivateData, InterfacesAreHeldWithAReference)
     IUnknown* pointer = &object;
     {
         CloudD3DPrivateData store;
-        const void* data = static_cast<const void*>(&pointer);
+        const void* data = pointer;  // the interface pointer itself is the data
         EXPECT_EQ(store.Set(KeyA, data, 4, D3DSPD_IUNKNOWN), D3DERR_INVALIDCALL);
         ASSERT_EQ(store.Set(KeyA, data, sizeof(IUnknown*), D3DSPD_IUNKNOWN), D3D_OK);
         EXPECT_EQ(object.references, 2u);

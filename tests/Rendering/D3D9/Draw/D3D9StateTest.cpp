@@ -3,11 +3,16 @@
 
 #include "SceneDevices.h"
 
+#include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
+#include "Support/ReportCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,8 +252,10 @@ TEST_F(EmulatedDeviceTest, TexturesCountTheirLevelsAndCheckTheirBoxes)
     ASSERT_EQ(volume->LockBox(0, &locked, &box, 0), D3D_OK);
     EXPECT_EQ(locked.RowPitch, 64);
     EXPECT_EQ(locked.SlicePitch, 1024);
-    D3DLOCKED_BOX whole{};
+    D3DLOCKED_BOX whole{7, 9, reinterpret_cast<void*>(1)};
     ASSERT_EQ(volume->LockBox(0, &whole, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);  // already locked
+    EXPECT_EQ(whole.RowPitch, 7);                                                          // and nothing written
+    EXPECT_EQ(whole.pBits, reinterpret_cast<void*>(1));
     EXPECT_EQ(volume->UnlockBox(0), D3D_OK);
     ASSERT_EQ(volume->LockBox(0, &whole, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<uint8_t*>(locked.pBits) - static_cast<uint8_t*>(whole.pBits), 1024 + 2 * 64 + 16);
@@ -316,6 +323,509 @@ TEST_F(EmulatedDeviceTest, StateBlocksKeepTheirObjectsAndOrder)
     vertexState->Apply();
     device->GetRenderState(D3DRS_CULLMODE, &value);
     EXPECT_EQ(value, static_cast<DWORD>(D3DCULL_CW));
+}
+
+const char* JudgeName(Judge judge)
+{
+    return judge == Judge::System ? "system" : "emulation";
+}
+
+// The objects that state-block rows switch between, two of each kind.
+struct BlockObjects {
+    explicit BlockObjects(IDirect3DDevice9* device)
+    {
+        // vs_1_1 with mov oPos, v0 (and mov oD0, v0); ps_1_1 with mov r0, v0 (or c0).
+        const DWORD positionOnly[] = {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000,
+                                      0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
+        const DWORD withColour[] = {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000, 0x00000001, 0xC00F0000,
+                                    0x90E40000, 0x00000001, 0xD00F0000, 0x90E40000, 0x0000FFFF};
+        const DWORD* vertex[2] = {positionOnly, withColour};
+        const DWORD pixel[2][5] = {{0xFFFF0101, 0x00000001, 0x800F0000, 0x90E40000, 0x0000FFFF},
+                                   {0xFFFF0101, 0x00000001, 0x800F0000, 0xA0E40000, 0x0000FFFF}};
+        const D3DVERTEXELEMENT9 elements[2][2] = {
+            {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()},
+            {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END()}};
+        for (int i = 0; i < 2; ++i) {
+            device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr);
+            device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertexBuffers[i], nullptr);
+            device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indexBuffers[i], nullptr);
+            device->CreateVertexDeclaration(elements[i], &declarations[i]);
+            device->CreateVertexShader(vertex[i], &vertexShaders[i]);
+            device->CreatePixelShader(pixel[i], &pixelShaders[i]);
+        }
+        PALETTEENTRY entries[256] = {};
+        device->SetPaletteEntries(0, entries);
+        device->SetPaletteEntries(1, entries);
+    }
+    bool Complete() const
+    {
+        for (int i = 0; i < 2; ++i)
+            if (!textures[i] || !vertexBuffers[i] || !indexBuffers[i] || !declarations[i] || !vertexShaders[i] ||
+                !pixelShaders[i])
+                return false;
+        return true;
+    }
+
+    ComPtr<IDirect3DTexture9> textures[2];
+    ComPtr<IDirect3DVertexBuffer9> vertexBuffers[2];
+    ComPtr<IDirect3DIndexBuffer9> indexBuffers[2];
+    ComPtr<IDirect3DVertexDeclaration9> declarations[2];
+    ComPtr<IDirect3DVertexShader9> vertexShaders[2];
+    ComPtr<IDirect3DPixelShader9> pixelShaders[2];
+};
+
+// Which of two objects a getter handed out (-1 for neither), dropping the getter's reference.
+template <typename T, typename Interface>
+int Which(const ComPtr<T> (&objects)[2], Interface* got)
+{
+    int found = got == objects[0].Get() ? 0 : got == objects[1].Get() ? 1 : -1;
+    if (got) got->Release();
+    return found;
+}
+
+// Every group of records a state block keeps: recorded, it is applied over a newer value; captured, the captured value
+// is applied. The system's Direct3D 9 answers the same sequence alike.
+TEST(StateBlockGroups, EachGroupIsCapturedAndApplied)
+{
+    struct Row {
+        const char* name;
+        bool judged;   // the system's device keeps this state too
+        bool created;  // a block of every state holds it (not the lights, nor the FVF code apart from its declaration)
+        std::function<void(IDirect3DDevice9*, BlockObjects&, int)> set;
+        std::function<int(IDirect3DDevice9*, BlockObjects&)> get;
+    };
+    const Row rows[] = {
+        {"LightEnable", true, true, [](IDirect3DDevice9* d, BlockObjects&, int v) { d->LightEnable(1, v); },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             BOOL on = FALSE;
+             d->GetLightEnable(1, &on);
+             return on ? 1 : 0;
+         }},
+        {"ClipPlane", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) {
+             const float plane[4] = {static_cast<float>(v), 0, 1, 0};
+             d->SetClipPlane(2, plane);
+         },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             float plane[4] = {};
+             d->GetClipPlane(2, plane);
+             return static_cast<int>(plane[0]);
+         }},
+        {"TexturePalette", false, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) { d->SetCurrentTexturePalette(static_cast<UINT>(v)); },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             UINT palette = 99;
+             d->GetCurrentTexturePalette(&palette);
+             return static_cast<int>(palette);
+         }},
+        {"FVF", true, false,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) { d->SetFVF(v ? D3DFVF_XYZRHW : D3DFVF_XYZ); },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             DWORD fvf = 0;
+             d->GetFVF(&fvf);
+             return fvf == D3DFVF_XYZRHW ? 1 : fvf == D3DFVF_XYZ ? 0 : -1;
+         }},
+        {"Indices", true, true,
+         [](IDirect3DDevice9* d, BlockObjects& o, int v) { d->SetIndices(o.indexBuffers[v].Get()); },
+         [](IDirect3DDevice9* d, BlockObjects& o) {
+             IDirect3DIndexBuffer9* got = nullptr;
+             d->GetIndices(&got);
+             return Which(o.indexBuffers, got);
+         }},
+        {"Light", true, false,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) {
+             D3DLIGHT9 light{};
+             light.Type = D3DLIGHT_POINT;
+             light.Range = static_cast<float>(v + 1);
+             d->SetLight(1, &light);
+         },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             D3DLIGHT9 light{};
+             d->GetLight(1, &light);
+             return static_cast<int>(light.Range) - 1;
+         }},
+        {"Material", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) {
+             D3DMATERIAL9 material{};
+             material.Power = static_cast<float>(v);
+             d->SetMaterial(&material);
+         },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             D3DMATERIAL9 material{};
+             d->GetMaterial(&material);
+             return static_cast<int>(material.Power);
+         }},
+        {"NPatchMode", false, true, [](IDirect3DDevice9* d, BlockObjects&, int v) { d->SetNPatchMode(2.0f * v); },
+         [](IDirect3DDevice9* d, BlockObjects&) { return static_cast<int>(d->GetNPatchMode() / 2.0f); }},
+        {"PixelShader", true, true,
+         [](IDirect3DDevice9* d, BlockObjects& o, int v) { d->SetPixelShader(o.pixelShaders[v].Get()); },
+         [](IDirect3DDevice9* d, BlockObjects& o) {
+             IDirect3DPixelShader9* got = nullptr;
+             d->GetPixelShader(&got);
+             return Which(o.pixelShaders, got);
+         }},
+        {"RenderState", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) { d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000u + v); },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             DWORD value = 0;
+             d->GetRenderState(D3DRS_TEXTUREFACTOR, &value);
+             return static_cast<int>(value - 0xFF000000u);
+         }},
+        {"SamplerState", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) { d->SetSamplerState(2, D3DSAMP_MAXANISOTROPY, v + 1); },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             DWORD value = 0;
+             d->GetSamplerState(2, D3DSAMP_MAXANISOTROPY, &value);
+             return static_cast<int>(value) - 1;
+         }},
+        {"ScissorRect", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) {
+             RECT rect = {0, 0, 8 + v, 8};
+             d->SetScissorRect(&rect);
+         },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             RECT rect{};
+             d->GetScissorRect(&rect);
+             return static_cast<int>(rect.right) - 8;
+         }},
+        {"StreamSource", true, true,
+         [](IDirect3DDevice9* d, BlockObjects& o, int v) { d->SetStreamSource(1, o.vertexBuffers[v].Get(), 0, 16); },
+         [](IDirect3DDevice9* d, BlockObjects& o) {
+             IDirect3DVertexBuffer9* got = nullptr;
+             UINT offset = 0, stride = 0;
+             d->GetStreamSource(1, &got, &offset, &stride);
+             return Which(o.vertexBuffers, got);
+         }},
+        {"StreamSourceFreq", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) {
+             d->SetStreamSourceFreq(1, v ? (D3DSTREAMSOURCE_INSTANCEDATA | 1u) : 1u);
+         },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             UINT setting = 0;
+             d->GetStreamSourceFreq(1, &setting);
+             return setting == (D3DSTREAMSOURCE_INSTANCEDATA | 1u) ? 1 : setting == 1 ? 0 : -1;
+         }},
+        {"Texture", true, true,
+         [](IDirect3DDevice9* d, BlockObjects& o, int v) { d->SetTexture(1, o.textures[v].Get()); },
+         [](IDirect3DDevice9* d, BlockObjects& o) {
+             IDirect3DBaseTexture9* got = nullptr;
+             d->GetTexture(1, &got);
+             int found = got == o.textures[0].Get() ? 0 : got == o.textures[1].Get() ? 1 : -1;
+             if (got) got->Release();
+             return found;
+         }},
+        {"TextureStageState", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) { d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, v + 2); },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             DWORD value = 0;
+             d->GetTextureStageState(1, D3DTSS_TEXCOORDINDEX, &value);
+             return static_cast<int>(value) - 2;
+         }},
+        {"Transform", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) {
+             D3DMATRIX matrix{};
+             matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;
+             matrix._41 = static_cast<float>(v);
+             d->SetTransform(D3DTS_VIEW, &matrix);
+         },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             D3DMATRIX matrix{};
+             d->GetTransform(D3DTS_VIEW, &matrix);
+             return static_cast<int>(matrix._41);
+         }},
+        {"Viewport", true, true,
+         [](IDirect3DDevice9* d, BlockObjects&, int v) {
+             D3DVIEWPORT9 viewport = {0, 0, static_cast<DWORD>(16 + v), 16, 0.0f, 1.0f};
+             d->SetViewport(&viewport);
+         },
+         [](IDirect3DDevice9* d, BlockObjects&) {
+             D3DVIEWPORT9 viewport{};
+             d->GetViewport(&viewport);
+             return static_cast<int>(viewport.Width) - 16;
+         }},
+        {"VertexDeclaration", true, true,
+         [](IDirect3DDevice9* d, BlockObjects& o, int v) { d->SetVertexDeclaration(o.declarations[v].Get()); },
+         [](IDirect3DDevice9* d, BlockObjects& o) {
+             IDirect3DVertexDeclaration9* got = nullptr;
+             d->GetVertexDeclaration(&got);
+             return Which(o.declarations, got);
+         }},
+        {"VertexShader", true, true,
+         [](IDirect3DDevice9* d, BlockObjects& o, int v) { d->SetVertexShader(o.vertexShaders[v].Get()); },
+         [](IDirect3DDevice9* d, BlockObjects& o) {
+             IDirect3DVertexShader9* got = nullptr;
+             d->GetVertexShader(&got);
+             return Which(o.vertexShaders, got);
+         }},
+    };
+    for (Judge judge : {Judge::System, Judge::Emulation}) {
+        SceneDevice device(judge);
+        ASSERT_TRUE(device);
+        BlockObjects objects(device.Get());
+        ASSERT_TRUE(objects.Complete()) << JudgeName(judge);
+        for (const Row& row : rows) {
+            if (judge == Judge::System && !row.judged) continue;
+            SCOPED_TRACE(std::string(row.name) + " on the " + JudgeName(judge) + " device");
+            row.set(device.Get(), objects, 0);
+            ComPtr<IDirect3DStateBlock9> block;
+            ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+            row.set(device.Get(), objects, 1);
+            ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+            EXPECT_EQ(row.get(device.Get(), objects), 0) << "recording changed the device";
+            ASSERT_EQ(block->Apply(), D3D_OK);
+            EXPECT_EQ(row.get(device.Get(), objects), 1) << "the recorded value was not applied";
+            row.set(device.Get(), objects, 0);
+            ASSERT_EQ(block->Capture(), D3D_OK);
+            row.set(device.Get(), objects, 1);
+            ASSERT_EQ(block->Apply(), D3D_OK);
+            EXPECT_EQ(row.get(device.Get(), objects), 0) << "the captured value was not applied";
+            // A block of every state, made from the device's current ones.
+            if (!row.created && judge == Judge::Emulation) continue;
+            ComPtr<IDirect3DStateBlock9> all;
+            ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &all), D3D_OK);
+            row.set(device.Get(), objects, 1);
+            ASSERT_EQ(all->Apply(), D3D_OK);
+            EXPECT_EQ(row.get(device.Get(), objects), 0) << "a block of all states did not apply it";
+        }
+    }
+}
+
+// The declaration that a block captured is the one the next draw reads, for created and recorded blocks alike.
+TEST(StateBlockGroups, AnAppliedDeclarationIsDrawn)
+{
+    struct Vertex {
+        float x, y, z, rhw;
+        DWORD first, second;
+    };
+    const Vertex quad[] = {{0, 0, 0.5f, 1, 0xFF00FF00, 0xFFFF0000},
+                           {64, 0, 0.5f, 1, 0xFF00FF00, 0xFFFF0000},
+                           {0, 64, 0.5f, 1, 0xFF00FF00, 0xFFFF0000},
+                           {64, 64, 0.5f, 1, 0xFF00FF00, 0xFFFF0000}};
+    const D3DVERTEXELEMENT9 green[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                       {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                       D3DDECL_END()};
+    const D3DVERTEXELEMENT9 red[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                     {0, 20, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                     D3DDECL_END()};
+    for (Judge judge : {Judge::System, Judge::Emulation}) {
+        for (bool recorded : {false, true}) {
+            SCOPED_TRACE(std::string(JudgeName(judge)) + (recorded ? " recorded" : " created"));
+            SceneDevice device(judge);
+            ASSERT_TRUE(device);
+            ComPtr<IDirect3DVertexDeclaration9> first, second;
+            ASSERT_EQ(device->CreateVertexDeclaration(green, &first), D3D_OK);
+            ASSERT_EQ(device->CreateVertexDeclaration(red, &second), D3D_OK);
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+            device->SetRenderState(D3DRS_LIGHTING, FALSE);
+            ComPtr<IDirect3DStateBlock9> block;
+            device->SetVertexDeclaration(first.Get());
+            if (recorded) {
+                device->BeginStateBlock();
+                device->SetVertexDeclaration(first.Get());
+                device->EndStateBlock(&block);
+            } else {
+                device->CreateStateBlock(D3DSBT_VERTEXSTATE, &block);
+            }
+            ASSERT_TRUE(block);
+            device->SetVertexDeclaration(second.Get());
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+            EXPECT_EQ(device.Read().At(32, 32), 0xFF0000u);
+            ASSERT_EQ(block->Apply(), D3D_OK);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+            EXPECT_EQ(device.Read().At(32, 32), 0x00FF00u);
+        }
+    }
+}
+
+// A level or face that a device slot holds keeps its texture after the game released both: the slot still answers
+// it, and its container is still that texture, not whatever took the freed memory.
+TEST(SlotLifetime, LevelsInDeviceSlotsKeepTheirTextures)
+{
+    for (Judge judge : {Judge::System, Judge::Emulation}) {
+        SCOPED_TRACE(JudgeName(judge));
+        SceneDevice device(judge);
+        ASSERT_TRUE(device);
+        ComPtr<IDirect3DSurface9> backBuffer, autoDepth;
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        device->GetDepthStencilSurface(&autoDepth);
+        {
+            ComPtr<IDirect3DTexture9> target, depth;
+            ComPtr<IDirect3DCubeTexture9> cube;
+            ASSERT_EQ(device->CreateTexture(32, 16, 2, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                            nullptr),
+                      D3D_OK);
+            ASSERT_EQ(
+                device->CreateTexture(32, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth, nullptr),
+                D3D_OK);
+            ASSERT_EQ(device->CreateCubeTexture(8, 3, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube,
+                                                nullptr),
+                      D3D_OK);
+            ComPtr<IDirect3DSurface9> level, depthLevel, face;
+            ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+            ASSERT_EQ(depth->GetSurfaceLevel(0, &depthLevel), D3D_OK);
+            ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 1, &face), D3D_OK);
+            ASSERT_EQ(device->SetRenderTarget(0, level.Get()), D3D_OK);
+            ASSERT_EQ(device->SetRenderTarget(1, face.Get()), D3D_OK);
+            ASSERT_EQ(device->SetDepthStencilSurface(depthLevel.Get()), D3D_OK);
+        }
+        // Textures of another shape, which may take the memory of the released ones.
+        std::vector<ComPtr<IDirect3DTexture9>> others(8);
+        for (ComPtr<IDirect3DTexture9>& other : others)
+            ASSERT_EQ(device->CreateTexture(16, 8, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &other, nullptr), D3D_OK);
+
+        ComPtr<IDirect3DSurface9> level, face, depthLevel;
+        ASSERT_EQ(device->GetRenderTarget(0, &level), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(1, &face), D3D_OK);
+        ASSERT_EQ(device->GetDepthStencilSurface(&depthLevel), D3D_OK);
+        ComPtr<IDirect3DTexture9> target, depth;
+        ComPtr<IDirect3DCubeTexture9> cube;
+        ASSERT_EQ(level->GetContainer(IID_PPV_ARGS(&target)), D3D_OK);
+        ASSERT_EQ(face->GetContainer(IID_PPV_ARGS(&cube)), D3D_OK);
+        ASSERT_EQ(depthLevel->GetContainer(IID_PPV_ARGS(&depth)), D3D_OK);
+        EXPECT_EQ(target->GetLevelCount(), 2u);
+        EXPECT_EQ(cube->GetLevelCount(), 3u);
+        EXPECT_EQ(depth->GetLevelCount(), 1u);
+        D3DSURFACE_DESC description{};
+        target->GetLevelDesc(0, &description);
+        EXPECT_EQ(description.Width, 32u);
+        EXPECT_EQ(description.Height, 16u);
+        depthLevel->GetDesc(&description);
+        EXPECT_EQ(description.Format, D3DFMT_D24S8);
+        face->GetDesc(&description);
+        EXPECT_EQ(description.Width, 4u);
+
+        // Taken out of the slots, the last references go with the test's.
+        EXPECT_EQ(device->SetRenderTarget(0, backBuffer.Get()), D3D_OK);
+        EXPECT_EQ(device->SetRenderTarget(1, nullptr), D3D_OK);
+        EXPECT_EQ(device->SetDepthStencilSurface(autoDepth.Get()), D3D_OK);
+    }
+}
+
+// Interface private data is the interface pointer itself; the resource holds a reference until the entry goes.
+TEST(PrivateDataInterfaces, HoldTheObjectPassed)
+{
+    struct Counted : IUnknown {
+        ULONG references = 1;
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+        ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    };
+    const GUID key = {0x1234, 5, 6, {7}};
+    for (Judge judge : {Judge::System, Judge::Emulation}) {
+        SCOPED_TRACE(JudgeName(judge));
+        SceneDevice device(judge);
+        ASSERT_TRUE(device);
+        Counted first, second;
+        ComPtr<IDirect3DSurface9> surface;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(surface->SetPrivateData(key, static_cast<IUnknown*>(&first), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
+                  D3D_OK);
+        EXPECT_EQ(first.references, 2u);
+        IUnknown* read = nullptr;
+        DWORD size = sizeof(IUnknown*);
+        ASSERT_EQ(surface->GetPrivateData(key, static_cast<void*>(&read), &size), D3D_OK);
+        EXPECT_EQ(read, static_cast<IUnknown*>(&first));
+        EXPECT_EQ(size, sizeof(IUnknown*));
+        if (read) read->Release();
+        ASSERT_EQ(surface->SetPrivateData(key, static_cast<IUnknown*>(&second), sizeof(IUnknown*), D3DSPD_IUNKNOWN),
+                  D3D_OK);
+        EXPECT_EQ(first.references, 1u);  // replaced
+        EXPECT_EQ(second.references, 2u);
+        surface.Reset();
+        EXPECT_EQ(second.references, 1u);  // freed with its owner
+    }
+}
+
+// Null out pointers of the factories, the container of a volume, a null pixel shader and the index formats of
+// user-pointer draws.
+TEST_F(EmulatedDeviceTest, FactoriesLocksAndIndexFormatsAnswerAsSpecified)
+{
+    auto* emulated = static_cast<tevra::CloudDirect3DDevice9*>(device.Get());
+    const DWORD vertexTokens[] = {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000,
+                                  0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
+    const DWORD pixelTokens[] = {0xFFFF0101, 0x00000001, 0x800F0000, 0xA0E40000, 0x0000FFFF};
+    EXPECT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr),
+              E_POINTER);
+    EXPECT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr),
+              E_POINTER);
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(device->CreateVertexShader(vertexTokens, nullptr), E_POINTER);
+    EXPECT_EQ(device->CreatePixelShader(pixelTokens, nullptr), E_POINTER);
+    EXPECT_EQ(emulated->CreateRenderTargetEx(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr, 0),
+              E_POINTER);
+    EXPECT_EQ(
+        emulated->CreateDepthStencilSurfaceEx(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr, nullptr, 0),
+        E_POINTER);
+    EXPECT_EQ(emulated->CreateOffscreenPlainSurfaceEx(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, nullptr, nullptr, 0),
+              E_POINTER);
+
+    // A volume answers for its volume texture alone.
+    ComPtr<IDirect3DVolumeTexture9> volumes;
+    ASSERT_EQ(device->CreateVolumeTexture(4, 4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volumes, nullptr), D3D_OK);
+    ComPtr<IDirect3DVolume9> volume;
+    ASSERT_EQ(volumes->GetVolumeLevel(0, &volume), D3D_OK);
+    ComPtr<IDirect3DVolumeTexture9> container;
+    EXPECT_EQ(volume->GetContainer(IID_PPV_ARGS(&container)), D3D_OK);
+    EXPECT_EQ(container.Get(), volumes.Get());
+    for (REFIID other : {__uuidof(IDirect3DBaseTexture9), __uuidof(IUnknown), __uuidof(IDirect3DTexture9)}) {
+        void* out = nullptr;
+        EXPECT_EQ(volume->GetContainer(other, &out), D3DERR_INVALIDCALL);
+        EXPECT_EQ(out, nullptr);
+    }
+
+    struct Vertex {
+        float x, y, z, rhw;
+        DWORD color;
+    };
+    const Vertex corners[] = {{0, 0, 0.5f, 1, 0xFF00FF00},
+                              {64, 0, 0.5f, 1, 0xFF00FF00},
+                              {0, 64, 0.5f, 1, 0xFF00FF00},
+                              {64, 64, 0.5f, 1, 0xFF00FF00}};
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+
+    // Setting no pixel shader empties the pixel stage at once; the next draw binds the fixed-function one.
+    ComPtr<IDirect3DPixelShader9> constant;
+    ASSERT_EQ(device->CreatePixelShader(pixelTokens, &constant), D3D_OK);
+    const float red[4] = {1, 0, 0, 1};
+    device->SetPixelShaderConstantF(0, red, 1);
+    device->SetPixelShader(constant.Get());
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(Vertex));
+    EXPECT_EQ(device.Read().At(32, 32), 0xFF0000u);
+    ComPtr<ID3D11PixelShader> bound;
+    emulated->Context()->PSGetShader(&bound, nullptr, nullptr);
+    EXPECT_TRUE(bound);
+    device->SetPixelShader(nullptr);
+    emulated->Context()->PSGetShader(bound.ReleaseAndGetAddressOf(), nullptr, nullptr);
+    EXPECT_FALSE(bound);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(Vertex));
+    EXPECT_EQ(device.Read().At(32, 32), 0x00FF00u);
+    device->SetPixelShader(nullptr);  // with the fixed-function stage bound
+    Vertex blue[4];
+    std::memcpy(blue, corners, sizeof(blue));
+    for (Vertex& corner : blue) corner.color = 0xFF0000FF;
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, blue, sizeof(Vertex));
+    EXPECT_EQ(device.Read().At(32, 32), 0x0000FFu);
+
+    // Any index format but 16 bits reads as 32-bit indices; a fan needs one of the two, and is reported.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const uint32_t indices[] = {0, 1, 2, 2, 1, 3};
+    EXPECT_EQ(
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_A8R8G8B8, corners, sizeof(Vertex)),
+        D3D_OK);
+    EXPECT_EQ(device.Read().At(32, 32), 0x00FF00u);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    {
+        tests::ReportCounter reports;
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLEFAN, 0, 4, 2, indices, D3DFMT_A8R8G8B8, corners,
+                                                 sizeof(Vertex)),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(reports.Take(), 1);
+    }
+    EXPECT_EQ(device.Read().At(32, 32), 0u);
 }
 
 TEST_F(EmulatedDeviceTest, QueriesAnswerByKind)

@@ -6,11 +6,14 @@
 #include "Rendering/D3D9/FixedFunction/FixedFunctionConstants.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionKeys.h"
 #include "Rendering/D3D9/Shaders/ShaderRecords.h"
+#include "ShaderModel4Intrinsics.h"
+#include "ShaderSignature.h"
 
 #include <d3dcompiler.h>
 #include <gtest/gtest.h>
 #include <wrl/client.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,34 +67,8 @@ ComPtr<ID3DBlob> Compile(const Macro (&macros)[N], uint32_t permutation, const c
     return code;
 }
 
-struct Parameter {
-    std::string semantic;
-    uint32_t index;
-    uint32_t reg;
-};
-
-std::vector<Parameter> Signature(ID3DBlob* code, bool outputs)
-{
-    std::vector<Parameter> parameters;
-    ComPtr<ID3D11ShaderReflection> reflection;
-    if (!code || FAILED(D3DReflect(code->GetBufferPointer(), code->GetBufferSize(), IID_ID3D11ShaderReflection,
-                                   reinterpret_cast<void**>(reflection.GetAddressOf()))))
-        return parameters;
-    D3D11_SHADER_DESC description{};
-    reflection->GetDesc(&description);
-    UINT count = outputs ? description.OutputParameters : description.InputParameters;
-    for (UINT i = 0; i < count; ++i) {
-        D3D11_SIGNATURE_PARAMETER_DESC parameter{};
-        if (outputs)
-            reflection->GetOutputParameterDesc(i, &parameter);
-        else
-            reflection->GetInputParameterDesc(i, &parameter);
-        std::string semantic = parameter.SemanticName;
-        for (char& c : semantic) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        parameters.push_back({semantic, parameter.SemanticIndex, parameter.Register});
-    }
-    return parameters;
-}
+using tests::Signature;
+using Parameter = tests::SignatureParameter;
 
 D3DVERTEXELEMENT9 Element(BYTE type, BYTE usage, BYTE index, WORD offset = 0)
 {
@@ -162,6 +139,8 @@ TEST(FixedFunctionConstants, TextureFactorOnlyForItsStageOperation)
 TEST(FixedFunctionShaders, EveryFVFPermutationCompilesAndLinks)
 {
     ASSERT_FALSE(FixedFunctionSource().empty());
+    // Only what both systems' compilers accept at shader model 4.0.
+    EXPECT_EQ(tests::IntrinsicsAboveShaderModel4(FixedFunctionSource()), std::set<std::string>{});
     const uint32_t positions[] = {D3DFVF_XYZ, D3DFVF_XYZRHW, D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4, 0};
     const uint32_t extras[] = {0, D3DFVF_DIFFUSE, D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                D3DFVF_SPECULAR | D3DFVF_TEX2,

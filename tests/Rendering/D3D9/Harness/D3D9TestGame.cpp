@@ -176,9 +176,7 @@ int LegalCalls(const Library& library)
     if (!surface) return 4;
     IUnknown* object = direct3D.Get();
     const GUID first = {1, 2, 3, {4}}, second = {5, 6, 7, {8}};
-    Check(surface->SetPrivateData(first, static_cast<const void*>(&object), sizeof(IUnknown*), D3DSPD_IUNKNOWN) ==
-              D3D_OK,
-          "interface data");
+    Check(surface->SetPrivateData(first, object, sizeof(IUnknown*), D3DSPD_IUNKNOWN) == D3D_OK, "interface data");
     uint32_t value = 7;
     Check(surface->SetPrivateData(second, &value, sizeof(value), 0) == D3D_OK, "plain data");
     Check(surface->FreePrivateData(first) == D3D_OK, "freeing the first of two entries");

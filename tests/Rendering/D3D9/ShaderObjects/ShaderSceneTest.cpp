@@ -4,6 +4,12 @@
 
 #include "SceneDevices.h"
 #include "ShaderAssembler.h"
+#include "ShaderSignature.h"
+
+#include "Rendering/D3D9/ShaderObjects/GameShaders.h"
+#include "Rendering/D3D9/Shaders/ConvertShader.h"
+
+#include <d3dcompiler.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -574,8 +581,27 @@ const ShaderRow Rows[] = {
      "ps_3_0\ndcl_color0 v0\ndcl_texcoord0 v1\nmul r0, v0, v1.y\nmov oC0, r0\n",
      {},
      {}},
-    // A game vertex shader feeding the fixed-function pixel stage.
+    // A game vertex shader feeding the fixed-function pixel stage, also one that writes the texture coordinate
+    // before the colour.
     {"GameVertexStageWithFixedPixels", PassVS20, nullptr, {}, {}},
+    {"TexCoordBeforeColourIntoFixedPixels",
+     "vs_1_1\ndcl_position v0\ndcl_color0 v1\ndcl_texcoord0 v3\nmov oPos, v0\nmov oT0, v3\nmov oD0, v1\n",
+     nullptr,
+     {},
+     {},
+     Texture::Checker},
+    // dst and rcp, which shader model 4 text spells out.
+    {"VertexDstAndRcp",
+     VS20 "mad r0, v4, c0, c1\n"
+          "mad r3, v4.yxwz, c0, c1\n"
+          "dst r2, r0, r3\n"
+          "rcp r4.x, c2.x\n"
+          "mul r2.x, r2.x, r4.x\n"
+          "mov oD0, r2\n"
+          "mov oPos, v0\n",
+     ShowColorPS,
+     {{{0.25f, 0.25f, 0.25f, 0.25f}, {0.5f, 0.5f, 0.5f, 0.5f}, {4, 0, 0, 0}}},
+     {}},
 };
 
 class ShaderSceneTest : public testing::TestWithParam<ShaderRow> {};
@@ -847,6 +873,61 @@ TEST(ShaderLinkingTest, TransformedVerticesIntoAPixelShader)
             device->SetPixelShader(nullptr);
             device->SetTexture(0, nullptr);
         });
+    }
+}
+
+ComPtr<ID3DBlob> CompileConverted(const std::vector<uint32_t>& tokens, const tevra::ShaderConvertOptions& options,
+                                  const char* profile, std::vector<tevra::ShaderDeclaration>* outputs)
+{
+    tevra::ConvertedShader converted;
+    std::string error;
+    EXPECT_TRUE(tevra::ConvertShader(std::as_bytes(std::span(tokens)), options, converted, error)) << error;
+    ComPtr<ID3DBlob> code, errors;
+    EXPECT_EQ(D3DCompile(converted.text.data(), converted.text.size(), "converted", nullptr, nullptr, "main", profile,
+                         D3DCOMPILE_ENABLE_BACKWARDS_COMPATIBILITY, 0, &code, &errors),
+              S_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "") << converted.text;
+    if (outputs) *outputs = converted.outputs;
+    return code;
+}
+
+// Behind a game vertex shader the fixed-function pixel stage reads each input from the register that the vertex
+// shader writes it to, so that a runtime that links the stages by register, not by name, draws the same picture.
+TEST(FixedPixelStageTest, InputsSitInTheVertexShaderRegisters)
+{
+    const char* vertexShaders[] = {
+        "vs_1_1\ndcl_position v0\ndcl_color0 v1\ndcl_texcoord0 v3\nmov oPos, v0\nmov oT0, v3\nmov oD0, v1\n",
+        "vs_2_0\ndcl_position v0\ndcl_color0 v1\ndcl_texcoord0 v3\n"
+        "mov oFog, v3.x\nmov oT0, v3\nmov oD1, v1\nmov oD0, v1\nmov oPos, v0\n",
+        "vs_3_0\ndcl_position v0\ndcl_color0 v1\ndcl_texcoord0 v3\n"
+        "dcl_texcoord0 o0\ndcl_color0 o1\ndcl_position o2\nmov o0, v3\nmov o1, v1\nmov o2, v0\n",
+    };
+    for (const char* source : vertexShaders) {
+        std::vector<uint32_t> tokens = AssembleOrFail(source);
+        ASSERT_FALSE(tokens.empty());
+        std::vector<tevra::ShaderDeclaration> vertexOutputs;
+        ComPtr<ID3DBlob> vertex = CompileConverted(tokens, {}, "vs_4_0", &vertexOutputs);
+        std::vector<tests::SignatureParameter> outputs = tests::Signature(vertex.Get(), true);
+        ASSERT_FALSE(outputs.empty()) << source;
+        for (bool textured : {false, true}) {
+            SCOPED_TRACE(std::string(source) + (textured ? " textured" : ""));
+            std::span<const DWORD> stage = tevra::FixedPixelStageTokens(textured);
+            std::vector<uint32_t> pixelTokens(stage.begin(), stage.end());
+            tevra::ShaderConvertOptions options;
+            options.previousStage = &vertexOutputs;
+            std::vector<tests::SignatureParameter> inputs =
+                tests::Signature(CompileConverted(pixelTokens, options, "ps_4_0", nullptr).Get(), false);
+            bool colour = false;
+            for (const tests::SignatureParameter& input : inputs) {
+                auto match = std::find_if(outputs.begin(), outputs.end(), [&](const tests::SignatureParameter& output) {
+                    return output.semantic == input.semantic && output.index == input.index;
+                });
+                ASSERT_NE(match, outputs.end()) << input.semantic << input.index;
+                EXPECT_EQ(input.reg, match->reg) << input.semantic << input.index;
+                colour |= input.semantic == "COLOR" && input.index == 0;
+            }
+            EXPECT_TRUE(colour);
+        }
     }
 }
 

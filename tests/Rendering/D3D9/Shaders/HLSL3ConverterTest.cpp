@@ -3,6 +3,7 @@
 
 #include "Rendering/D3D9/Shaders/ConvertShader.h"
 #include "ShaderAssembler.h"
+#include "ShaderModel4Intrinsics.h"
 #include "ShaderTokenBuilder.h"
 
 #include <d3d11.h>
@@ -11,6 +12,8 @@
 #include <wrl/client.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 using Microsoft::WRL::ComPtr;
 
@@ -90,6 +93,7 @@ logp r3.y, r2.x
 frc r3.zw, v1
 lit r4, r2
 dst r5, r4, r3
+rcp r5.w, r2.x
 sge r6, r5, r4
 slt r6.xy, r6.yx, c5
 mad oD0, r1, r2.x, r6
@@ -154,6 +158,7 @@ lrp r5, v0, r0, r1
 mad r5, r5, v1, r2
 add r5, r5, r3
 min r5, r5, r4
+rcp r5.w, r4.x
 mov oC0, r5
 )"},
         {"vs_3_0 with ps_3_0", R"(vs_3_0
@@ -209,6 +214,9 @@ mul_sat r0, r0, 1-r0
         Converted c = ConvertPair(row.vs, row.ps, &state);
         EXPECT_TRUE(Compile(c.vertex.text, "vs_4_0"));
         EXPECT_TRUE(Compile(c.pixel.text, "ps_4_0"));
+        // What both systems' compilers accept at that model.
+        EXPECT_EQ(tests::IntrinsicsAboveShaderModel4(c.vertex.text), std::set<std::string>{}) << c.vertex.text;
+        EXPECT_EQ(tests::IntrinsicsAboveShaderModel4(c.pixel.text), std::set<std::string>{}) << c.pixel.text;
     }
 }
 
