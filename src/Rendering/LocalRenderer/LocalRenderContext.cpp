@@ -213,7 +213,6 @@ void LocalRenderContext::CaptureFrame()
         if (frame) window->Update(replayContext, frame, this);
     }
     if (!stagingTexture) return;  // no swap chain yet: nothing to capture
-    ReleaseStagingTexture();
     D3D11_TEXTURE2D_DESC desc;
     stagingTexture->GetDesc(&desc);
     D3D11_MAPPED_SUBRESOURCE mapped = {};
