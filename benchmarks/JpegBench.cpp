@@ -1,5 +1,5 @@
-// jpeg-frame: a 1280 x 720 RGBA frame through the frame encoder (conversion and copy on the calling thread, encoding
-// on a worker, until the file is handed on) against bare libjpeg-turbo encoding the same pixels straight from memory.
+// jpeg-frame: a 1280 x 720 RGBA frame through the frame encoder (queued by the calling thread, encoded by a worker,
+// until the file is handed on) against bare libjpeg-turbo encoding the same pixels straight from memory.
 
 #include "Common/Utility/Json.h"
 #include "Rendering/LocalRenderer/Encoding/LocalFrameEncoder.h"

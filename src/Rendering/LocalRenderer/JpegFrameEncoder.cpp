@@ -6,11 +6,12 @@ namespace {
 
 class JpegFrameEncoder final : public FrameEncoderPort {
 public:
-    void Submit(LocalFrameSink& sink, const D3D11_MAPPED_SUBRESOURCE& mapped, FrameSize size,
+    bool Submit(LocalFrameSink& sink, const D3D11_MAPPED_SUBRESOURCE& mapped, FrameSize size,
                 DXGI_FORMAT format) override
     {
-        encoder.Submit(sink, mapped.pData, mapped.RowPitch, size, format);
+        return encoder.Submit(sink, mapped.pData, mapped.RowPitch, size, format);
     }
+    void ReleaseMapping() override { encoder.ReleaseMapping(); }
     void WaitForFrameSlot() override { encoder.WaitForFrameSlot(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "Rendering/LocalRenderer/LocalRenderContext.h"
 
 #include "Common/Utility/DebugPrint.h"
+#include "Common/Utility/ProcessExit.h"
 #include "Common/Utility/Strings.h"
 #include "Networking/Session/SessionConnection.h"
 #include "Rendering/CommandBuffer/CloudClientCommandBuffer.h"
@@ -54,6 +55,8 @@ LocalRenderContext::~LocalRenderContext()
         return;
     }
     if (thread) CloseHandle(thread);
+    // At the process's exit the device's own threads are dead, and an unmap would wait for them.
+    if (!ProcessIsExiting()) ReleaseStagingTexture();
     session.reset();
     gpuTimer.reset();
     window.reset();
@@ -214,7 +217,15 @@ void LocalRenderContext::CaptureFrame()
     stagingTexture->GetDesc(&desc);
     D3D11_MAPPED_SUBRESOURCE mapped = {};
     if (FAILED(replayContext->Map(stagingTexture.Get(), 0, D3D11_MAP_READ, 0, &mapped))) return;
-    if (encoder) encoder->Submit(*this, mapped, FrameSize{desc.Width, desc.Height}, desc.Format);
+    stagingMapped = encoder && encoder->Submit(*this, mapped, FrameSize{desc.Width, desc.Height}, desc.Format);
+    if (!stagingMapped) replayContext->Unmap(stagingTexture.Get(), 0);
+}
+
+void LocalRenderContext::ReleaseStagingTexture()
+{
+    if (!stagingMapped) return;
+    stagingMapped = false;
+    encoder->ReleaseMapping();
     replayContext->Unmap(stagingTexture.Get(), 0);
 }
 

@@ -98,6 +98,10 @@ public:
     std::unique_ptr<LocalRenderContextWindow> window;
     std::atomic<bool> titleChanged{false};
 
+    // Unmaps the staging texture once the encoder has read the last frame from it; before anything writes to the
+    // texture or replaces it.
+    void ReleaseStagingTexture();
+
     // Calls on the bound stream, each holding streamUse; nothing happens while none is bound.
     void SetPendingMeasure(uint32_t measureValue);
     bool BoundUserId(UserCloudId& out);
@@ -111,6 +115,8 @@ private:
     void ReleaseDeferred();
 
     std::unique_ptr<FrameEncoderPort> encoder;
+    // The staging texture stays mapped while the encoder reads the frame from it.
+    bool stagingMapped = false;
     std::unique_ptr<SessionConnection> session;
     PerfTimer sendTimer;
     std::atomic<bool> running{false};

@@ -32,6 +32,7 @@ bool SetUpSwapChain(LocalRenderContext& context, Handle swapChain, const SwapCha
 {
     context.handles.Insert(swapChain, local::Dummy::Create("SwapChain"));
 
+    context.ReleaseStagingTexture();
     context.backBuffer.Reset();
     context.resolveTexture.Reset();
     context.stagingTexture.Reset();
@@ -166,6 +167,7 @@ bool Present(LocalRenderContext& context, const CommandView& command, CloudClien
                                        context.backBufferDesc.Format);
             frame = context.resolveTexture.Get();
         }
+        context.ReleaseStagingTexture();
         device->CopyResource(context.stagingTexture.Get(), frame);
     }
     if (context.gpuTimer) context.gpuTimer->MarkPresent();

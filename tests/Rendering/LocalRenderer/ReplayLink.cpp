@@ -17,12 +17,16 @@ struct FrameStore {
     std::mutex lock;
     std::condition_variable changed;
     std::vector<CapturedFrame> frames;
+    // Times the render context let a frame's mapping change before it was released.
+    size_t mappingFaults = 0;
 };
 FrameStore Frames;
 
+// Claims to read every frame in place, as the JPEG encoder does with one worker: the rows must still hold the frame
+// when the mapping is released, and no frame may come while the last one is held.
 class StoringEncoder final : public tevra::FrameEncoderPort {
 public:
-    void Submit(tevra::LocalFrameSink&, const D3D11_MAPPED_SUBRESOURCE& mapped, tevra::FrameSize size,
+    bool Submit(tevra::LocalFrameSink&, const D3D11_MAPPED_SUBRESOURCE& mapped, tevra::FrameSize size,
                 DXGI_FORMAT format) override
     {
         uint32_t width = size.width, height = size.height;
@@ -35,10 +39,31 @@ public:
                         size_t(width) * bytesPerPixel);
         }
         std::lock_guard guard(Frames.lock);
+        if (held) ++Frames.mappingFaults;
+        held = mapped;
         Frames.frames.push_back(std::move(frame));
         Frames.changed.notify_all();
+        return true;
+    }
+    void ReleaseMapping() override
+    {
+        std::lock_guard guard(Frames.lock);
+        if (!held) return;
+        const CapturedFrame& frame = Frames.frames.back();
+        size_t rowBytes = frame.bytes.size() / frame.height;
+        for (uint32_t y = 0; y < frame.height; ++y) {
+            if (std::memcmp(frame.bytes.data() + y * rowBytes,
+                            static_cast<const uint8_t*>(held->pData) + size_t(y) * held->RowPitch, rowBytes) != 0) {
+                ++Frames.mappingFaults;
+                break;
+            }
+        }
+        held.reset();
     }
     void WaitForFrameSlot() override {}
+
+private:
+    std::optional<D3D11_MAPPED_SUBRESOURCE> held;
 };
 
 bool IsBgra(DXGI_FORMAT format)
@@ -60,6 +85,7 @@ ReplayLink::ReplayLink()
     {
         std::lock_guard guard(Frames.lock);
         Frames.frames.clear();
+        Frames.mappingFaults = 0;
     }
     if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
                                  nullptr, &immediate))) {
@@ -137,6 +163,12 @@ std::vector<CapturedFrame> ReplayLink::WaitForFrames(size_t count)
     std::unique_lock guard(Frames.lock);
     Frames.changed.wait_for(guard, TimeLimit, [&] { return Frames.frames.size() >= count; });
     return Frames.frames;
+}
+
+size_t ReplayLink::MappingFaults()
+{
+    std::lock_guard guard(Frames.lock);
+    return Frames.mappingFaults;
 }
 
 bool ReplayLink::WaitForSessionEnd()

@@ -69,6 +69,8 @@ public:
     bool WaitForReply(tevra::Handle handle, Reply& out, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // The first count frames captured, within the time limit.
     std::vector<CapturedFrame> WaitForFrames(size_t count);
+    // How often a captured frame's mapping changed, or a frame came, before the encoder let the mapping go.
+    size_t MappingFaults();
     // True once the renderer has let the session go.
     bool WaitForSessionEnd();
     // Ends the game's side: the replay thread sees the session go and ends.

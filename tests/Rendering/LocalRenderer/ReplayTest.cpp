@@ -319,6 +319,43 @@ INSTANTIATE_TEST_SUITE_P(Formats, FrameTest,
                                                    DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 188}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The encoder reads the staging texture in place: it stays mapped and unchanged until the encoder lets it go, before
+// the next present copies into it and before a new swap chain replaces it.
+TEST_F(ReplayTest, TheStagingTextureStaysMappedUntilTheEncoderLetsItGo)
+{
+    constexpr Handle secondView = 40;
+    auto clear = [&](Handle view, float red, float green, float blue) {
+        ClearRenderTargetViewRecord record = {};
+        record.renderTargetView = view;
+        record.color[0] = red, record.color[1] = green, record.color[2] = blue, record.color[3] = 1.0f;
+        link->Write(record);
+    };
+    WriteSwapChain(*link, 1280, 720, DXGI_FORMAT_R8G8B8A8_UNORM, 1);
+    WriteTargetView(*link, TargetView, BackBufferHandle, DXGI_FORMAT_UNKNOWN, false);
+    clear(TargetView, 1, 0, 0);
+    WritePresent(*link, 0);
+    clear(TargetView, 0, 1, 0);
+    WritePresent(*link, 1);
+    // The game lets its back buffer go before it makes the next swap chain.
+    ReleaseRecord release = {};
+    release.count = 2;
+    link->Write(release, tests::AsBytes(std::vector<Handle>{TargetView, BackBufferHandle}));
+    link->Flush();
+    WriteSwapChain(*link, 640, 360, DXGI_FORMAT_B8G8R8A8_UNORM, 1);
+    WriteTargetView(*link, secondView, BackBufferHandle, DXGI_FORMAT_UNKNOWN, false);
+    clear(secondView, 0, 0, 1);
+    WritePresent(*link, 2);
+    std::vector<tests::CapturedFrame> frames = link->WaitForFrames(3);
+    link->Close();
+    ASSERT_EQ(frames.size(), 3u);
+    using Rgba = std::array<uint8_t, 4>;
+    EXPECT_EQ(frames[0].Rgba(640, 360), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(frames[1].Rgba(640, 360), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(frames[2].width, 640u);
+    EXPECT_EQ(frames[2].Rgba(320, 180), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(link->MappingFaults(), 0u);
+}
+
 // A texture read back after a GPU copy, in the game's layout: rows of rowBytes padded to the 128-byte pitch.
 struct ReadBackCase {
     const char* name;

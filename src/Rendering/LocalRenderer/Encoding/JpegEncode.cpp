@@ -36,7 +36,7 @@ void TermDestination(j_compress_ptr) {}
 }  // namespace
 
 size_t EncodeJpeg(const uint8_t* pixels, uint32_t width, uint32_t height, size_t rowBytes, uint8_t* out,
-                  size_t capacity)
+                  size_t capacity, JpegPixelOrder order)
 {
     if (!pixels || !out || width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
         rowBytes < size_t(width) * 4 || capacity == 0)
@@ -63,7 +63,7 @@ size_t EncodeJpeg(const uint8_t* pixels, uint32_t width, uint32_t height, size_t
     info.image_width = width;
     info.image_height = height;
     info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBX;
+    info.in_color_space = order == JpegPixelOrder::Bgrx ? JCS_EXT_BGRX : JCS_EXT_RGBX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, JpegQuality, TRUE);
     // 4:2:0: luma at full resolution, both chroma planes at half in each direction.

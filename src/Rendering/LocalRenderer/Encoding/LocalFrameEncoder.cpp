@@ -12,6 +12,7 @@
 #include <log4cplus/logger.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <new>
 #include <utility>
@@ -54,13 +55,33 @@ constexpr FormatLayout FormatLayouts[] = {
     {DXGI_FORMAT_B4G4R4A4_UNORM, FramePixelLayout::B4G4R4A4},
 };
 
+// The layouts that the codec reads as they are stored; the others are converted to RGBA first.
+bool CodecReads(FramePixelLayout layout, JpegPixelOrder& order)
+{
+    switch (layout) {
+    case FramePixelLayout::Rgba8:
+        order = JpegPixelOrder::Rgbx;
+        return true;
+    case FramePixelLayout::Bgra8:
+    case FramePixelLayout::Bgrx8:
+        order = JpegPixelOrder::Bgrx;
+        return true;
+    default:
+        return false;
+    }
+}
+
 enum class JobState : uint8_t { Queued, Encoding, Encoded, Dropped };
 
 // A frame from its submission to its hand-over. Jobs stay in submission order, so they leave in frame order.
 struct EncoderJob {
-    // RGBA pixels while queued, the JPEG file (its first `length` bytes) once encoded. Buffers keep their size, so
-    // that a reused one is not cleared again.
+    // The copied pixels while queued (none when the worker reads the caller's rows), the JPEG file (its first
+    // `length` bytes) once encoded. Buffers keep their size, so that a reused one is not cleared again.
     std::vector<uint8_t> bytes;
+    // The caller's rows, read in place until the job is encoded; null when the pixels were copied into bytes.
+    const uint8_t* rows = nullptr;
+    size_t rowBytes = 0;
+    JpegPixelOrder order = JpegPixelOrder::Rgbx;
     size_t length = 0;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -81,12 +102,15 @@ FramePixelLayout PixelLayoutOf(DXGI_FORMAT format)
 struct LocalFrameEncoder::Shared {
     SRWLOCK lock = SRWLOCK_INIT;
     CONDITION_VARIABLE jobQueued = CONDITION_VARIABLE_INIT;
-    CONDITION_VARIABLE slotFreed = CONDITION_VARIABLE_INIT;
+    // A worker is done with a job: its slot is free and it reads no rows of the caller's any more.
+    CONDITION_VARIABLE jobDone = CONDITION_VARIABLE_INIT;
     // Under lock. A deque keeps references to its jobs while others are added or removed at the ends, so a worker's
     // job stays put while it encodes outside the lock.
     int freeSlots = 0;
     bool stopping = false;
     std::deque<EncoderJob> jobs;
+    // The one job that reads the caller's rows, until it is encoded or dropped.
+    EncoderJob* inPlace = nullptr;
     std::vector<std::vector<uint8_t>> spareBuffers;
     // Render context thread only.
     bool started = false;
@@ -130,22 +154,27 @@ void LocalFrameEncoder::Shared::Run()
         }
         job->state = JobState::Encoding;
         pixels.swap(job->bytes);
+        const uint8_t* rows = job->rows ? job->rows : pixels.data();
+        size_t rowBytes = job->rowBytes;
+        JpegPixelOrder order = job->order;
         uint32_t width = job->width, height = job->height;
         ReleaseSRWLockExclusive(&lock);
 
         PerfTimer timer;
-        // The raw size is the limit: a frame whose file would be larger is dropped, as is one without room.
+        // The raw RGBA size is the limit: a frame whose file would be larger is dropped, as is one without room.
+        size_t rawBytes = size_t(width) * 4 * height;
         bool room = true;
         try {
-            if (output.size() < pixels.size()) output.resize(pixels.size());
+            if (output.size() < rawBytes) output.resize(rawBytes);
         } catch (const std::bad_alloc&) {
             room = false;
         }
-        size_t length =
-            room ? EncodeJpeg(pixels.data(), width, height, size_t(width) * 4, output.data(), pixels.size()) : 0;
+        size_t length = room ? EncodeJpeg(rows, width, height, rowBytes, output.data(), rawBytes, order) : 0;
         double milliseconds = timer.GetElapsedMs();
 
         AcquireSRWLockExclusive(&lock);
+        job->rows = nullptr;
+        if (job == inPlace) inPlace = nullptr;
         if (length > 0) {
             // The file goes to the job; the job's pixel buffer becomes the next output buffer.
             job->bytes.swap(output);
@@ -158,7 +187,7 @@ void LocalFrameEncoder::Shared::Run()
         job->milliseconds += milliseconds;
         ++freeSlots;
         ReleaseSRWLockExclusive(&lock);
-        WakeAllConditionVariable(&slotFreed);
+        WakeAllConditionVariable(&jobDone);
     }
 }
 
@@ -185,7 +214,7 @@ void LocalFrameEncoder::Stop()
     shared->stopping = true;
     ReleaseSRWLockExclusive(&shared->lock);
     WakeAllConditionVariable(&shared->jobQueued);
-    WakeAllConditionVariable(&shared->slotFreed);
+    WakeAllConditionVariable(&shared->jobDone);
     bool ended = true;
     for (HANDLE worker : shared->workers) {
         if (!worker) continue;
@@ -225,7 +254,23 @@ void LocalFrameEncoder::WaitForFrameSlot()
     if (!shared) return;
     AcquireSRWLockExclusive(&shared->lock);
     while (shared->freeSlots <= 0 && !shared->stopping)
-        SleepConditionVariableSRW(&shared->slotFreed, &shared->lock, INFINITE, 0);
+        SleepConditionVariableSRW(&shared->jobDone, &shared->lock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&shared->lock);
+}
+
+void LocalFrameEncoder::ReleaseMapping()
+{
+    // At the process's exit the workers are dead, and with them every reader.
+    if (!shared || ProcessIsExiting()) return;
+    AcquireSRWLockExclusive(&shared->lock);
+    // Once stopping, no worker takes another job: one still queued is dropped rather than waited for.
+    while (shared->inPlace && (shared->inPlace->state == JobState::Encoding || !shared->stopping))
+        SleepConditionVariableSRW(&shared->jobDone, &shared->lock, INFINITE, 0);
+    if (EncoderJob* job = shared->inPlace) {
+        job->rows = nullptr;
+        job->state = JobState::Dropped;
+        shared->inPlace = nullptr;
+    }
     ReleaseSRWLockExclusive(&shared->lock);
 }
 
@@ -266,75 +311,97 @@ void LocalFrameEncoder::RecycleBuffer(std::vector<uint8_t>&& buffer)
     ReleaseSRWLockExclusive(&shared->lock);
 }
 
-void LocalFrameEncoder::Submit(LocalFrameSink& sink, const void* data, uint32_t rowPitch, FrameSize size,
+bool LocalFrameEncoder::Submit(LocalFrameSink& sink, const void* data, uint32_t rowPitch, FrameSize size,
                                DXGI_FORMAT format)
 {
-    if (!shared) return;
+    if (!shared) return false;
     if (!shared->started) StartWorkers();
 
     AcquireSRWLockExclusive(&shared->lock);
     while (shared->freeSlots <= 0 && !shared->stopping)
-        SleepConditionVariableSRW(&shared->slotFreed, &shared->lock, INFINITE, 0);
+        SleepConditionVariableSRW(&shared->jobDone, &shared->lock, INFINITE, 0);
     bool stopping = shared->stopping;
     if (!stopping) --shared->freeSlots;
     ReleaseSRWLockExclusive(&shared->lock);
 
     HandOverFinished(sink);
-    if (stopping) return;
-    if (!QueueFrame(data, rowPitch, size, format)) {
+    if (stopping) return false;
+    Queued queued = QueueFrame(data, rowPitch, size, format);
+    if (queued == Queued::Nothing) {
         AcquireSRWLockExclusive(&shared->lock);
         ++shared->freeSlots;
         ReleaseSRWLockExclusive(&shared->lock);
-        WakeAllConditionVariable(&shared->slotFreed);
+        WakeAllConditionVariable(&shared->jobDone);
     }
+    return queued == Queued::InPlace;
 }
 
-bool LocalFrameEncoder::QueueFrame(const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format)
+LocalFrameEncoder::Queued LocalFrameEncoder::QueueFrame(const void* data, uint32_t rowPitch, FrameSize size,
+                                                        DXGI_FORMAT format)
 {
-    if (shared->workers.empty()) return false;
+    if (shared->workers.empty()) return Queued::Nothing;
     FramePixelLayout layout = PixelLayoutOf(format);
     if (layout == FramePixelLayout::Unsupported) {
         if (!formatErrorLogged) {
             TEVRA_LOG_ERROR(encoderLogger, L"Frames of format %d cannot be streamed; they are dropped", int(format));
             formatErrorLogged = true;
         }
-        return false;
+        return Queued::Nothing;
     }
     // Frames are below 65536 pixels in each direction.
     uint32_t width = size.width & 0xFFFF, height = size.height & 0xFFFF;
-    if (!data || width == 0 || height == 0 || rowPitch < size_t(width) * BytesPerPixel(layout)) return false;
+    if (!data || width == 0 || height == 0 || rowPitch < size_t(width) * BytesPerPixel(layout)) return Queued::Nothing;
 
     PerfTimer timer;
-    std::vector<uint8_t> pixels;
-    AcquireSRWLockExclusive(&shared->lock);
-    if (!shared->spareBuffers.empty()) {
-        pixels = std::move(shared->spareBuffers.back());
-        shared->spareBuffers.pop_back();
-    }
-    ReleaseSRWLockExclusive(&shared->lock);
-    try {
-        pixels.resize(size_t(width) * 4 * height);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    const auto* source = static_cast<const uint8_t*>(data);
-    for (uint32_t y = 0; y < height; ++y)
-        ConvertPixelRow(layout, source + size_t(y) * rowPitch, pixels.data() + size_t(y) * width * 4, width);
-
     EncoderJob job;
-    job.bytes = std::move(pixels);
     job.width = width;
     job.height = height;
-    job.milliseconds = timer.GetElapsedMs();
+    const auto* source = static_cast<const uint8_t*>(data);
     AcquireSRWLockExclusive(&shared->lock);
-    bool queued = true;
+    if (!shared->spareBuffers.empty()) {
+        job.bytes = std::move(shared->spareBuffers.back());
+        shared->spareBuffers.pop_back();
+    }
+    // One worker encodes one frame at a time, so it may as well read the caller's rows; several copy, so that they
+    // can encode frames side by side while the caller goes on.
+    bool inPlace = CodecReads(layout, job.order) && shared->workers.size() == 1 && !shared->inPlace;
+    ReleaseSRWLockExclusive(&shared->lock);
+    if (inPlace) {
+        // The job's buffer becomes the worker's next output buffer.
+        job.rows = source;
+        job.rowBytes = rowPitch;
+    } else {
+        size_t rowBytes = size_t(width) * 4;
+        try {
+            job.bytes.resize(rowBytes * height);
+        } catch (const std::bad_alloc&) {
+            return Queued::Nothing;
+        }
+        // What the codec reads is copied as stored, the rest converted to RGBA.
+        bool asStored = CodecReads(layout, job.order);
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* row = source + size_t(y) * rowPitch;
+            uint8_t* target = job.bytes.data() + y * rowBytes;
+            if (asStored) {
+                std::memcpy(target, row, rowBytes);
+            } else {
+                ConvertPixelRow(layout, row, target, width);
+            }
+        }
+        job.rowBytes = rowBytes;
+    }
+    job.milliseconds = timer.GetElapsedMs();
+
+    AcquireSRWLockExclusive(&shared->lock);
+    Queued queued = inPlace ? Queued::InPlace : Queued::Copied;
     try {
         shared->jobs.push_back(std::move(job));
+        if (inPlace) shared->inPlace = &shared->jobs.back();
     } catch (const std::bad_alloc&) {
-        queued = false;
+        queued = Queued::Nothing;
     }
     ReleaseSRWLockExclusive(&shared->lock);
-    if (queued) WakeConditionVariable(&shared->jobQueued);
+    if (queued != Queued::Nothing) WakeConditionVariable(&shared->jobQueued);
     return queued;
 }
 

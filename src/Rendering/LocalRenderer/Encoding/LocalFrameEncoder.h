@@ -1,12 +1,14 @@
 #pragma once
-// Turns every captured frame into a JPEG file on worker threads, so that the render context thread only converts
-// and copies pixels. Each Submit queues one frame and hands on, in frame-number order, every frame that has finished
-// since: a frame is held until each earlier one has been handed on or dropped. A fixed number of frame slots bounds
-// the frames queued or in encoding; Submit and the render loop wait for a free one, so a slow encoder slows the
-// replay and through it the game.
+// Turns every captured frame into a JPEG file on worker threads, so that the render context thread at most converts
+// and copies pixels. With one worker, formats that the codec reads as stored are encoded straight from the caller's
+// mapped rows, which the caller keeps mapped until the next frame needs the texture. Each Submit queues one frame and
+// hands on, in frame-number order, every frame that has finished since: a frame is held until each earlier one has been
+// handed on or dropped. A fixed number of frame slots bounds the frames queued or in encoding; Submit and the render
+// loop wait for a free one, so a slow encoder slows the replay and through it the game.
 //
-// The render context thread alone calls Submit and WaitForFrameSlot. The workers share only the state behind
-// `shared`, which outlives them: when they cannot be stopped (the process is ending) it is left allocated.
+// The render context thread alone calls Submit, ReleaseMapping and WaitForFrameSlot. The workers share only the
+// state behind `shared`, which outlives them: when they cannot be stopped (the process is ending) it is left
+// allocated.
 
 #include "Networking/VideoPort/EncodedFrame.h"
 #include "Rendering/LocalRenderer/Encoding/FramePixels.h"
@@ -46,8 +48,11 @@ public:
     LocalFrameEncoder& operator=(const LocalFrameEncoder&) = delete;
 
     // A mapped staging texture: rowPitch bytes a row. The first call starts Cloud.Local.EncoderThreads workers (1 to
-    // 64). A format that cannot be converted drops the frame, with one error logged.
-    void Submit(LocalFrameSink& sink, const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
+    // 64). A format that cannot be converted drops the frame, with one error logged. True when a worker reads the
+    // rows in place: they must then stay readable, unchanged, until ReleaseMapping has returned.
+    bool Submit(LocalFrameSink& sink, const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
+    // Returns once no worker reads the rows of a frame submitted in place any more.
+    void ReleaseMapping();
     // Waits until a frame slot is free, without taking it.
     void WaitForFrameSlot();
     // Ends the workers; later frames are not encoded. Also done by the destructor.
@@ -58,8 +63,8 @@ public:
 private:
     void StartWorkers();
     void HandOverFinished(LocalFrameSink& sink);
-    // Converts and queues one frame; false when nothing was queued.
-    bool QueueFrame(const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
+    enum class Queued : uint8_t { Nothing, Copied, InPlace };
+    Queued QueueFrame(const void* data, uint32_t rowPitch, FrameSize size, DXGI_FORMAT format);
     void RecycleBuffer(std::vector<uint8_t>&& buffer);
 
     Shared* shared;

@@ -2,6 +2,7 @@
 // same colours, frames handed on in order by several workers, and frames that cannot be encoded dropped without
 // holding up the next ones.
 
+#include "Common/Utility/Crc32cHash.h"
 #include "Common/Utility/Json.h"
 #include "Peers/Pictures.h"
 #include "Rendering/LocalRenderer/Encoding/JpegEncode.h"
@@ -12,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +171,62 @@ TEST_F(FrameEncoderTest, FormatsConvertToBaselineJfifThatDecodesToTheSameColours
             for (int channel = 0; channel < 3; ++channel)
                 EXPECT_NEAR(pixel[channel], Quadrants[quadrant][channel], 14)
                     << "quadrant " << quadrant << " channel " << channel;
+        }
+    }
+}
+
+TEST_F(FrameEncoderTest, EveryFormatKeepsItsByteStream)
+{
+    // The player's decoder and recorded sessions see these exact bytes. The hashes pin the stream of one frame in
+    // each staging format, with one worker (which reads 8-bit RGB rows in place until the mapping is released) and
+    // with several (which copy them); formats that store the same colours give the same stream.
+    struct Case {
+        uint64_t hash;
+        size_t bytesPerPixel;
+        bool readInPlace;
+        std::vector<DXGI_FORMAT> formats;
+    };
+    const Case cases[] = {
+        {0xd65523f5c790a665ull,
+         4,
+         true,
+         {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB}},
+        {0xed0a8b0219b5049full,
+         4,
+         true,
+         {DXGI_FORMAT_B8G8R8A8_TYPELESS, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM_SRGB,
+          DXGI_FORMAT_B8G8R8X8_TYPELESS, DXGI_FORMAT_B8G8R8X8_UNORM, DXGI_FORMAT_B8G8R8X8_UNORM_SRGB}},
+        {0x1110c527453df76aull, 4, false, {DXGI_FORMAT_R10G10B10A2_TYPELESS, DXGI_FORMAT_R10G10B10A2_UNORM}},
+        {0x724255462565b78bull, 8, false, {DXGI_FORMAT_R16G16B16A16_TYPELESS, DXGI_FORMAT_R16G16B16A16_UNORM}},
+        {0x8524c873b43fe70dull, 8, false, {DXGI_FORMAT_R16G16B16A16_FLOAT}},
+        {0x561dfcf05f71713dull, 2, false, {DXGI_FORMAT_B5G6R5_UNORM}},
+        {0xf385c9d723c12603ull, 2, false, {DXGI_FORMAT_B5G5R5A1_UNORM}},
+        {0xdf61ecab250b5d21ull, 2, false, {DXGI_FORMAT_B4G4R4A4_UNORM}},
+    };
+    // Odd sizes leave partial blocks at the right and bottom edges; padded rows must not show.
+    constexpr uint32_t width = 101, height = 37;
+    for (int workers : {1, 3}) {
+        UseProperties(workers == 1 ? "{}" : R"({"Cloud": {"Local": {"EncoderThreads": 3}}})");
+        LocalFrameEncoder encoder;
+        CollectingSink sink;
+        for (const Case& c : cases) {
+            for (DXGI_FORMAT format : c.formats) {
+                SCOPED_TRACE(testing::Message() << "format " << int(format) << ", " << workers << " workers");
+                size_t pitch = width * c.bytesPerPixel + 60;
+                std::vector<uint8_t> image(pitch * height);
+                std::mt19937 random(11);
+                for (size_t i = 0; i < image.size(); ++i)
+                    image[i] = uint8_t((i % pitch) * 3 + (i / pitch) * 5 + random() % 24);
+                size_t before = sink.frames.size();
+                EXPECT_EQ(encoder.Submit(sink, image.data(), uint32_t(pitch), {width, height}, format),
+                          c.readInPlace && workers == 1);
+                // Once released, the rows are the caller's again, as a texture that the next frame is copied into.
+                encoder.ReleaseMapping();
+                std::fill(image.begin(), image.end(), uint8_t(0xFF));
+                ASSERT_TRUE(Collect(encoder, sink, before + 1));
+                const std::vector<uint8_t>& bytes = sink.frames.back().bytes;
+                EXPECT_EQ(tevra::Crc32cHash64(bytes.data(), bytes.size()), c.hash);
+            }
         }
     }
 }
