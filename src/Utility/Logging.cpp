@@ -131,6 +131,8 @@ void ConfigureLogging(const LoggingSettings& settings)
         output->setName(L"output");
         output->setLayout(Pattern(DebuggerPattern));
         root.addAppender(output);
+        // From here on a report's line reaches the debugger through the log.
+        SetLoggingSetUp(true);
 
         if (!settings.logName.empty() && IsPlainFileName(settings.logName)) {
             CreateDirectories(settings.logFolder);
@@ -161,7 +163,6 @@ void ConfigureLogging(const LoggingSettings& settings)
         // Whatever log4cplus could not set up stays off; the game goes on.
     }
     LoggingConfigured = true;
-    SetLoggingSetUp(true);
 }
 
 bool Init_CloudLog(bool)

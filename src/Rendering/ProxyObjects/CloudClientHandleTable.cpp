@@ -184,10 +184,14 @@ uint32_t CloudClientHandleTable::CreatorOf(uint32_t index) const
     return creators[index].load(std::memory_order_relaxed);
 }
 
-void* CloudClientHandleTable::LiveDevice(uint32_t index)
+void* CloudClientHandleTable::ReferenceLiveDevice(uint32_t index)
 {
     CloudProxyBase* head = LiveHead(index);
     if (!head || head->type != static_cast<int32_t>(CloudProxyType::Device)) return nullptr;
+    int32_t count = head->refCount.load(std::memory_order_relaxed);
+    do {
+        if (count <= 0) return nullptr;
+    } while (!head->refCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed));
     return reinterpret_cast<std::byte*>(head) - CloudProxyHeadOffset;
 }
 

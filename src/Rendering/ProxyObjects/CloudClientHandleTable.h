@@ -63,12 +63,13 @@ public:
     CloudProxyBase* LiveHead(uint32_t index);
 
     // The handle of the device that made the object in element index (0 for none), recorded when the object is made.
-    // The object holds no reference on it: look it up with LiveDevice.
+    // The object holds no reference on it: take one with ReferenceLiveDevice.
     void SetCreator(uint32_t index, uint32_t device);
     uint32_t CreatorOf(uint32_t index) const;
-    // The live device in element index as its interface pointer; null for any other element. The element of a device
-    // that has died gives null, or once its index has come round again, whatever device lives there now.
-    void* LiveDevice(uint32_t index);
+    // The live device in element index as its interface pointer, with a reference added; null for any other element
+    // and for a device whose last reference is already gone (a dying device is never brought back). Once the index
+    // of a device that has died comes round again, this is whatever device lives there now.
+    void* ReferenceLiveDevice(uint32_t index);
 
     // Once a frame, inside Present after the present command: writes up to 512 released handles, in release order,
     // as one release command.

@@ -59,24 +59,26 @@ D3D11DeviceContextProxy* D3D11DeviceProxy::ImmediateContext() const
     return deviceData ? deviceData->immediateContext : nullptr;
 }
 
-ULONG D3D11DeviceProxy::OwnCount(int32_t kept) const
+ULONG D3D11DeviceProxy::OwnCount(int32_t kept, const D3D11DeviceContextProxy* context)
 {
-    const D3D11DeviceContextProxy* context = ImmediateContext();
     int32_t contextCount = context ? std::max(context->refCount.load(std::memory_order_relaxed), 0) : 0;
     return static_cast<ULONG>(std::max(kept - contextCount, 0));
 }
 
 ULONG D3D11DeviceProxy::AddRef()
 {
-    return OwnCount(refCount.fetch_add(1, std::memory_order_relaxed) + 1);
+    return OwnCount(refCount.fetch_add(1, std::memory_order_relaxed) + 1, ImmediateContext());
 }
 
 ULONG D3D11DeviceProxy::Release()
 {
+    // The side data may go with another thread's last release as soon as ours is given back, so the context (which
+    // lives in the table's storage) is found first.
+    D3D11DeviceContextProxy* context = ImmediateContext();
     int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left != 0) return OwnCount(left);
+    if (left != 0) return OwnCount(left, context);
     // Nobody holds the device or its immediate context any more (the context counts on the device): both end.
-    if (D3D11DeviceContextProxy* context = ImmediateContext()) context->DestroyImmediate();
+    if (context) context->DestroyImmediate();
     MarkReleased();
     CloudClientHandleTable::ElementReleased(this);
     return 0;

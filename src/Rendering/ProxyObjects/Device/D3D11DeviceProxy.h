@@ -46,7 +46,7 @@ public:
 
 private:
     // The device's own count as the game sees it: what keeps it, less what its immediate context holds.
-    ULONG OwnCount(int32_t kept) const;
+    static ULONG OwnCount(int32_t kept, const D3D11DeviceContextProxy* context);
 
 public:
     ULONG STDMETHODCALLTYPE AddRef() override;
