@@ -171,6 +171,9 @@ constexpr D3DTEXTURESTAGESTATETYPE AllStageStates[] = {D3DTSS_COLOROP,        D3
                                                        D3DTSS_COLORARG0,      D3DTSS_ALPHAARG0,
                                                        D3DTSS_RESULTARG};
 
+// Where a captured FVF record keeps the declaration that was current, beside the code.
+constexpr size_t FvfDeclarationOffset = 8;
+
 // Created blocks cover stages 0 to 6.
 constexpr uint32_t CreatedStages = 7;
 
@@ -271,7 +274,8 @@ void CloudDirect3DStateBlock9::RecordPointer(StateGroup group, uint32_t index, c
 
 void CloudDirect3DStateBlock9::RecordFVF(uint32_t fvf)
 {
-    records.erase(Key(StateGroup::VertexDeclaration, 0));
+    // SetFVF(0) leaves the device's declaration alone, so it leaves a recorded one too.
+    if (fvf != 0) records.erase(Key(StateGroup::VertexDeclaration, 0));
     Record(StateGroup::FVF, 0, &fvf, sizeof(fvf));
 }
 
@@ -430,9 +434,14 @@ void CloudDirect3DStateBlock9::ApplyRecord(uint32_t key, const StateRecord& reco
     case StateGroup::TexturePalette:
         device->SetCurrentTexturePalette(ValueAs<UINT>(record));
         break;
-    case StateGroup::FVF:
+    case StateGroup::FVF: {
+        // A captured FVF record stands for the declaration that was current then, whatever code the device kept.
         device->SetFVF(ValueAs<DWORD>(record));
+        uintptr_t captured;
+        std::memcpy(&captured, record.value + FvfDeclarationOffset, sizeof(captured));
+        if (captured) device->SetVertexDeclaration(reinterpret_cast<IDirect3DVertexDeclaration9*>(captured));
         break;
+    }
     case StateGroup::Indices:
         device->SetIndices(PointerAs<IDirect3DIndexBuffer9>(record));
         break;
@@ -507,9 +516,16 @@ void CloudDirect3DStateBlock9::CaptureRecord(uint32_t key, StateRecord& record)
     case StateGroup::TexturePalette:
         Store(record, state.currentTexturePalette);
         break;
-    case StateGroup::FVF:
+    case StateGroup::FVF: {
         Store(record, state.fvf);
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        device->GetVertexDeclaration(&declaration);
+        uintptr_t captured = reinterpret_cast<uintptr_t>(declaration);
+        std::memcpy(record.value + FvfDeclarationOffset, &captured, sizeof(captured));
+        record.object.Set(EmulatedObject(declaration), EmulatedObject(declaration));
+        if (declaration) declaration->Release();
         break;
+    }
     case StateGroup::Indices: {
         IDirect3DIndexBuffer9* indices = nullptr;
         device->GetIndices(&indices);

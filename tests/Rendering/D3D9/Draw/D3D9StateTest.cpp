@@ -638,6 +638,58 @@ TEST(StateBlockGroups, AnAppliedDeclarationIsDrawn)
     }
 }
 
+// An FVF record stands for the device's declaration: captured, it keeps the declaration that was current (whatever
+// code the device last had), and a recorded SetFVF(0) leaves a recorded declaration in the block.
+TEST(StateBlockGroups, AnFvfRecordStandsForTheDeclaration)
+{
+    const D3DVERTEXELEMENT9 firstElements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                               {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                               D3DDECL_END()};
+    const D3DVERTEXELEMENT9 secondElements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                                {0, 20, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                                D3DDECL_END()};
+    struct Case {
+        const char* name;
+        DWORD earlierFvf;     // set before the block is made (0 for none)
+        bool captureOverFvf;  // a recorded SetFVF, captured while the first declaration is current
+    };
+    const Case cases[] = {
+        {"a recorded SetFVF captured over a declaration", 0, true},
+        {"the same after an earlier SetFVF", D3DFVF_XYZ, true},
+        {"a recorded declaration and then SetFVF(0)", 0, false},
+    };
+    for (Judge judge : {Judge::System, Judge::Emulation}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on the " + JudgeName(judge) + " device");
+            SceneDevice device(judge);
+            ASSERT_TRUE(device);
+            ComPtr<IDirect3DVertexDeclaration9> first, second;
+            ASSERT_EQ(device->CreateVertexDeclaration(firstElements, &first), D3D_OK);
+            ASSERT_EQ(device->CreateVertexDeclaration(secondElements, &second), D3D_OK);
+            if (c.earlierFvf) device->SetFVF(c.earlierFvf);
+            ComPtr<IDirect3DStateBlock9> block;
+            ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+            if (c.captureOverFvf) {
+                device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+            } else {
+                device->SetVertexDeclaration(first.Get());
+                device->SetFVF(0);
+            }
+            ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+            if (c.captureOverFvf) {
+                device->SetVertexDeclaration(first.Get());
+                ASSERT_EQ(block->Capture(), D3D_OK);
+            }
+            device->SetFVF(D3DFVF_XYZRHW);
+            device->SetVertexDeclaration(second.Get());
+            ASSERT_EQ(block->Apply(), D3D_OK);
+            ComPtr<IDirect3DVertexDeclaration9> applied;
+            ASSERT_EQ(device->GetVertexDeclaration(&applied), D3D_OK);
+            EXPECT_EQ(applied.Get(), first.Get());
+        }
+    }
+}
+
 // A level or face that a device slot holds keeps its texture after the game released both: the slot still answers
 // it, and its container is still that texture, not whatever took the freed memory.
 TEST(SlotLifetime, LevelsInDeviceSlotsKeepTheirTextures)
@@ -740,7 +792,7 @@ TEST(PrivateDataInterfaces, HoldTheObjectPassed)
 
 // Null out pointers of the factories, the container of a volume, a null pixel shader and the index formats of
 // user-pointer draws.
-TEST_F(EmulatedDeviceTest, FactoriesLocksAndIndexFormatsAnswerAsSpecified)
+TEST_F(EmulatedDeviceTest, FactoriesLocksAndIndexFormatsAnswerAsDirect3D9Does)
 {
     auto* emulated = static_cast<tevra::CloudDirect3DDevice9*>(device.Get());
     const DWORD vertexTokens[] = {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000,
