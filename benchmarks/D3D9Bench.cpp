@@ -1,5 +1,7 @@
 // A frame of 2,000 draws with state, texture and transform changes on a small target, through the emulation on the
-// system's Direct3D 11 against the same frame on the system's Direct3D 9.
+// system's Direct3D 11 against the same frame on the system's Direct3D 9. d3d9-frame runs on a device with an
+// automatic depth-stencil surface and the depth test on, as nearly every game does; d3d9-frame-nodepth on one
+// without a depth buffer.
 #include "Rendering/D3D9/Direct3D/CloudDirect3D9.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +23,7 @@ struct Vertex {
 
 class Frame {
 public:
-    explicit Frame(bool emulated)
+    Frame(bool emulated, bool depth) : depth(depth)
     {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = DefWindowProcW;
@@ -46,6 +48,8 @@ public:
         parameters.hDeviceWindow = window;
         parameters.Windowed = TRUE;
         parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        parameters.EnableAutoDepthStencil = depth ? TRUE : FALSE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
         direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                &parameters, &device);
         if (!device) return;
@@ -59,6 +63,7 @@ public:
             }
             textures[i]->UnlockRect(0);
         }
+        device->SetRenderState(D3DRS_ZENABLE, depth ? D3DZB_TRUE : D3DZB_FALSE);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -83,7 +88,7 @@ public:
                                       {0.05f, -0.05f, 0.5f, 0xFFFFFFFF, 1, 0},
                                       {-0.05f, 0.05f, 0.5f, 0xFFFFFFFF, 0, 1},
                                       {0.05f, 0.05f, 0.5f, 0xFFFFFFFF, 1, 1}};
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->Clear(0, nullptr, depth ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER : D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->BeginScene();
         D3DMATRIX world{};
         world._11 = world._22 = world._33 = world._44 = 1.0f;
@@ -102,15 +107,16 @@ public:
     }
 
 private:
+    bool depth;
     HWND window = nullptr;
     ComPtr<IDirect3D9> direct3d;
     ComPtr<IDirect3DDevice9> device;
     ComPtr<IDirect3DTexture9> textures[2];
 };
 
-void Run(benchmark::State& state, bool emulated)
+void Run(benchmark::State& state, bool emulated, bool depth)
 {
-    Frame frame(emulated);
+    Frame frame(emulated, depth);
     if (!frame.Ready()) {
         state.SkipWithError("no device");
         return;
@@ -119,17 +125,9 @@ void Run(benchmark::State& state, bool emulated)
     while (state.KeepRunning()) frame.Draw();
 }
 
-void Ours(benchmark::State& state)
-{
-    Run(state, true);
-}
-
-void Reference(benchmark::State& state)
-{
-    Run(state, false);
-}
-
-BENCHMARK(Ours)->Name("d3d9-frame/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(Reference)->Name("d3d9-frame/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, ours, true, true)->Name("d3d9-frame/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, reference, false, true)->Name("d3d9-frame/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, ours, true, false)->Name("d3d9-frame-nodepth/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, reference, false, false)->Name("d3d9-frame-nodepth/reference")->Unit(benchmark::kMillisecond);
 
 }  // namespace

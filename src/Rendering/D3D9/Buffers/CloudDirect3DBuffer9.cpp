@@ -74,10 +74,13 @@ void CloudDirect3DBuffer9<Derived, Interface>::BindAgain()
             UINT stride = state.streamStrides[stream];
             UINT offset = state.streamOffsets[stream];
             device->Context()->IASetVertexBuffers(stream, 1, &bound, &stride, &offset);
+            device->ForgetBorrowedBindings(stream == 0, false);
         }
     } else {
-        if (state.indices.Get() == static_cast<Derived*>(this))
+        if (state.indices.Get() == static_cast<Derived*>(this)) {
             device->Context()->IASetIndexBuffer(bound, static_cast<Derived*>(this)->IndexFormat(), 0);
+            device->ForgetBorrowedBindings(false, true);
+        }
     }
 }
 

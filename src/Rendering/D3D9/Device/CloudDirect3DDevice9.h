@@ -262,6 +262,8 @@ public:
 
     // Makes the next draw bind its texture views again: an internal draw's target may have made Direct3D 11 drop one.
     void ForgetBoundViews();
+    // Tells the draws that stream 0 or the index buffer holds the device's own binding again, not a user-pointer one.
+    void ForgetBorrowedBindings(bool stream0, bool indices);
     // Uploads the changed shader constants of the stages that run a game shader (at draw time).
     void UploadShaderConstants(bool vertexShaderSet, bool vertexIndirect, bool pixelShaderSet, bool pixelIndirect);
     // Rewrites b3 when a value in it changed (at draw time).

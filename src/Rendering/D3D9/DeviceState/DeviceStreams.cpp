@@ -32,6 +32,7 @@ HRESULT CloudDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer
     state.streamStrides[stream] = stride;
     ID3D11Buffer* bound = buffer ? buffer->DrawBuffer() : nullptr;
     context->IASetVertexBuffers(stream, 1, &bound, &stride, &offset);
+    ForgetBorrowedBindings(stream == 0, false);
     return D3D_OK;
 }
 
@@ -79,6 +80,7 @@ HRESULT CloudDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* data)
     state.indices.Set(buffer);
     context->IASetIndexBuffer(buffer ? buffer->DrawBuffer() : nullptr,
                               buffer ? buffer->IndexFormat() : DXGI_FORMAT_R16_UINT, 0);
+    ForgetBorrowedBindings(false, true);
     return D3D_OK;
 }
 

@@ -85,13 +85,14 @@ DrawPath* DrawPathOf(CloudDirect3DDevice9& device)
     return device.drawPath.get();
 }
 
-// Copies bytes into a user-pointer buffer (grown when too small) and answers where they start; null when the buffer
-// cannot be had.
+// Copies bytes into a user-pointer buffer (grown when too small) and answers where they start, a multiple of unit (the
+// vertex stride or the index size), so that the draw can address them from the buffer's start without binding it
+// again; null when the buffer cannot be had.
 ID3D11Buffer* Stream(CloudDirect3DDevice9& device, Microsoft::WRL::ComPtr<ID3D11Buffer>& buffer, StreamingBuffer& ring,
-                     const void* data, uint64_t bytes, UINT bindFlags, UINT* start)
+                     const void* data, uint64_t bytes, UINT bindFlags, UINT unit, UINT* start)
 {
-    if (bytes == 0 || bytes > UINT32_MAX / 4) return nullptr;
-    UINT needed = static_cast<UINT>((bytes + 15) & ~uint64_t{15});
+    if (bytes == 0 || bytes > UINT32_MAX / 4 || unit == 0) return nullptr;
+    UINT needed = static_cast<UINT>(bytes);
     D3D11_MAP map = D3D11_MAP_WRITE_NO_OVERWRITE;
     if (ring.size == 0 && buffer) {
         D3D11_BUFFER_DESC description{};
@@ -99,6 +100,7 @@ ID3D11Buffer* Stream(CloudDirect3DDevice9& device, Microsoft::WRL::ComPtr<ID3D11
         if (description.Usage == D3D11_USAGE_DYNAMIC) ring.size = description.ByteWidth;
         map = D3D11_MAP_WRITE_DISCARD;
     }
+    uint64_t aligned = (uint64_t{ring.offset} + unit - 1) / unit * unit;
     if (!buffer || ring.size < needed) {
         D3D11_BUFFER_DESC description{};
         description.ByteWidth = std::max<UINT>({needed, ring.size * 2, UserPointerBufferSize});
@@ -109,19 +111,39 @@ ID3D11Buffer* Stream(CloudDirect3DDevice9& device, Microsoft::WRL::ComPtr<ID3D11
         if (FAILED(device.D3D11Device()->CreateBuffer(&description, nullptr, &made)) || !made) return nullptr;
         buffer = std::move(made);
         ring.size = description.ByteWidth;
-        ring.offset = 0;
         map = D3D11_MAP_WRITE_DISCARD;
-    } else if (ring.size - ring.offset < needed) {
+    } else if (aligned + needed > ring.size) {
         map = D3D11_MAP_WRITE_DISCARD;
     }
-    if (map == D3D11_MAP_WRITE_DISCARD) ring.offset = 0;
+    if (map == D3D11_MAP_WRITE_DISCARD) aligned = 0;
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(device.Context()->Map(buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
-    std::memcpy(static_cast<uint8_t*>(mapped.pData) + ring.offset, data, static_cast<size_t>(bytes));
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + aligned, data, static_cast<size_t>(bytes));
     device.Context()->Unmap(buffer.Get(), 0);
-    *start = ring.offset;
-    ring.offset += needed;
+    *start = static_cast<UINT>(aligned);
+    ring.offset = static_cast<UINT>(aligned) + needed;
     return buffer.Get();
+}
+
+// Binds a user-pointer buffer at its start, unless it is bound so already: the draws address their data by vertex
+// or index, so one binding serves every draw until something else takes the slot.
+void BindUserVertices(CloudDirect3DDevice9& device, DrawPath& path, ID3D11Buffer* buffer, UINT stride)
+{
+    if (path.stream0Borrowed && path.userVerticesBound == buffer && path.userVertexStride == stride) return;
+    UINT zero = 0;
+    device.Context()->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+    path.userVerticesBound = buffer;
+    path.userVertexStride = stride;
+    path.stream0Borrowed = true;
+}
+
+void BindUserIndices(CloudDirect3DDevice9& device, DrawPath& path, ID3D11Buffer* buffer, DXGI_FORMAT format)
+{
+    if (path.indicesBorrowed && path.userIndicesBound == buffer && path.userIndexFormat == format) return;
+    device.Context()->IASetIndexBuffer(buffer, format, 0);
+    path.userIndicesBound = buffer;
+    path.userIndexFormat = format;
+    path.indicesBorrowed = true;
 }
 
 void BindStream(CloudDirect3DDevice9& device, UINT slot)
@@ -381,10 +403,16 @@ HRESULT FlushDrawState(CloudDirect3DDevice9& device, DrawPath& path, CloudDirect
     ID3D11ShaderResourceView* views[MaxSamplers]{};
     for (UINT slot = 0; slot < MaxSamplers; ++slot)
         if (CloudDirect3DBaseTexture9* texture = state.textures[slot].Get()) views[slot] = texture->DrawView();
-    if (!path.viewsBound || !std::equal(std::begin(views), std::end(views), std::begin(path.boundViews))) {
-        // The fixed-function vertex stage samples nothing.
-        context->PSSetShaderResources(0, MaxSamplers, views);
-        std::copy(std::begin(views), std::end(views), std::begin(path.boundViews));
+    // Only the range of slots that changed is sent; the fixed-function vertex stage samples nothing.
+    UINT first = 0;
+    UINT end = MaxSamplers;
+    if (path.viewsBound) {
+        while (first < end && views[first] == path.boundViews[first]) ++first;
+        while (end > first && views[end - 1] == path.boundViews[end - 1]) --end;
+    }
+    if (first < end) {
+        context->PSSetShaderResources(first, end - first, views + first);
+        std::copy(views + first, views + end, path.boundViews + first);
         path.viewsBound = true;
     }
     return D3D_OK;
@@ -408,9 +436,10 @@ void FanIndices(uint8_t* out, UINT primitives, const uint8_t* source)
     }
 }
 
-// Puts a fan's list into the user-pointer index buffer; false when it cannot.
+// Puts a fan's list into the user-pointer index buffer and binds it; first receives its first index. False when it
+// cannot.
 bool WriteFan(CloudDirect3DDevice9& device, DrawPath& path, UINT primitives, const uint8_t* source, uint32_t indexSize,
-              DXGI_FORMAT* format)
+              UINT* first)
 {
     uint64_t bytes = uint64_t{3} * primitives * indexSize;
     try {
@@ -424,10 +453,10 @@ bool WriteFan(CloudDirect3DDevice9& device, DrawPath& path, UINT primitives, con
         FanIndices<uint32_t>(path.indexScratch.data(), primitives, source);
     UINT start = 0;
     ID3D11Buffer* buffer = Stream(device, device.userPointerIndexBuffer, path.userIndices, path.indexScratch.data(),
-                                  bytes, D3D11_BIND_INDEX_BUFFER, &start);
+                                  bytes, D3D11_BIND_INDEX_BUFFER, indexSize, &start);
     if (!buffer) return false;
-    *format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
-    device.Context()->IASetIndexBuffer(buffer, *format, start);
+    BindUserIndices(device, path, buffer, indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT);
+    *first = start / indexSize;
     return true;
 }
 
@@ -439,9 +468,11 @@ void TakeBackBorrowed(CloudDirect3DDevice9& device, DrawPath& path)
     path.stream0Borrowed = path.indicesBorrowed = false;
 }
 
-void EndDraw(CloudDirect3DDevice9& device, const InputBinding& binding)
+void EndDraw(CloudDirect3DDevice9& device, DrawPath& path, const InputBinding& binding)
 {
-    if (binding.defaultSlot < MaxStreams) BindStream(device, binding.defaultSlot);
+    if (binding.defaultSlot >= MaxStreams) return;
+    BindStream(device, binding.defaultSlot);
+    if (binding.defaultSlot == 0) path.stream0Borrowed = false;
 }
 
 }  // namespace
@@ -493,6 +524,13 @@ void CloudDirect3DDevice9::ForgetBoundViews()
     if (drawPath) drawPath->viewsBound = false;
 }
 
+void CloudDirect3DDevice9::ForgetBorrowedBindings(bool stream0, bool indices)
+{
+    if (!drawPath) return;
+    if (stream0) drawPath->stream0Borrowed = false;
+    if (indices) drawPath->indicesBorrowed = false;
+}
+
 HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitives)
 {
     DeviceLockGuard guard(lock);
@@ -507,13 +545,13 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
     if (result != D3D_OK) {
-        EndDraw(*this, binding);
+        EndDraw(*this, *path, binding);
         return SUCCEEDED(result) ? D3D_OK : result;
     }
     bool fan = type == D3DPT_TRIANGLEFAN;
-    DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
-    if (fan && !WriteFan(*this, *path, primitives, nullptr, primitives + 2 > 0xFFFF ? 4 : 2, &format)) {
-        EndDraw(*this, binding);
+    UINT fanStart = 0;
+    if (fan && !WriteFan(*this, *path, primitives, nullptr, primitives + 2 > 0xFFFF ? 4 : 2, &fanStart)) {
+        EndDraw(*this, *path, binding);
         return E_OUTOFMEMORY;
     }
     UINT count = static_cast<UINT>(fan ? uint64_t{3} * primitives : VertexCount(type, primitives));
@@ -521,16 +559,15 @@ HRESULT CloudDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVer
     if (frequency & D3DSTREAMSOURCE_INDEXEDDATA) {
         UINT instances = frequency & 0x3FFFFFFF;
         if (fan)
-            context->DrawIndexedInstanced(count, instances, 0, static_cast<INT>(startVertex), 0);
+            context->DrawIndexedInstanced(count, instances, fanStart, static_cast<INT>(startVertex), 0);
         else
             context->DrawInstanced(count, instances, startVertex, 0);
     } else if (fan) {
-        context->DrawIndexed(count, 0, static_cast<INT>(startVertex));
+        context->DrawIndexed(count, fanStart, static_cast<INT>(startVertex));
     } else {
         context->Draw(count, startVertex);
     }
-    if (fan) path->indicesBorrowed = true;
-    EndDraw(*this, binding);
+    EndDraw(*this, *path, binding);
     return D3D_OK;
 }
 
@@ -550,7 +587,7 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, state.streamFrequencies);
     if (result != D3D_OK) {
-        EndDraw(*this, binding);
+        EndDraw(*this, *path, binding);
         return SUCCEEDED(result) ? D3D_OK : result;
     }
     bool fan = type == D3DPT_TRIANGLEFAN;
@@ -560,24 +597,21 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT ba
         // Expanded from the game's copy of its indices.
         uint64_t needed = (uint64_t{startIndex} + primitives + 2) * indices->IndexSize();
         const uint8_t* contents = needed <= indices->Length() ? indices->Contents() : nullptr;
-        DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
         bool written =
             contents && WriteFan(*this, *path, primitives, contents + uint64_t{startIndex} * indices->IndexSize(),
-                                 indices->IndexSize(), &format);
+                                 indices->IndexSize(), &first);
         indices->DropContents();
         if (!written) {
-            EndDraw(*this, binding);
+            EndDraw(*this, *path, binding);
             return D3DERR_INVALIDCALL;
         }
-        first = 0;
     }
     UINT frequency = state.streamFrequencies[0];
     if (frequency & D3DSTREAMSOURCE_INDEXEDDATA)
         context->DrawIndexedInstanced(count, frequency & 0x3FFFFFFF, first, baseVertex, 0);
     else
         context->DrawIndexed(count, first, baseVertex);
-    if (fan) path->indicesBorrowed = true;
-    EndDraw(*this, binding);
+    EndDraw(*this, *path, binding);
     return D3D_OK;
 }
 
@@ -594,24 +628,24 @@ HRESULT CloudDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primit
     uint64_t vertexCount = VertexCount(type, primitives);
     UINT start = 0;
     ID3D11Buffer* buffer = Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, vertexCount * stride,
-                                  D3D11_BIND_VERTEX_BUFFER, &start);
+                                  D3D11_BIND_VERTEX_BUFFER, stride, &start);
     if (!buffer) return E_OUTOFMEMORY;
-    context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
+    BindUserVertices(*this, *path, buffer, stride);
+    UINT firstVertex = start / stride;
     bool fan = type == D3DPT_TRIANGLEFAN;
-    DXGI_FORMAT format = DXGI_FORMAT_R16_UINT;
+    UINT fanStart = 0;
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, nullptr);
-    if (result == D3D_OK && fan && !WriteFan(*this, *path, primitives, nullptr, vertexCount > 0xFFFF ? 4 : 2, &format))
+    if (result == D3D_OK && fan &&
+        !WriteFan(*this, *path, primitives, nullptr, vertexCount > 0xFFFF ? 4 : 2, &fanStart))
         result = E_OUTOFMEMORY;
     if (result == D3D_OK) {
         if (fan)
-            context->DrawIndexed(3 * primitives, 0, 0);
+            context->DrawIndexed(3 * primitives, fanStart, static_cast<INT>(firstVertex));
         else
-            context->Draw(static_cast<UINT>(vertexCount), 0);
+            context->Draw(static_cast<UINT>(vertexCount), firstVertex);
     }
-    path->stream0Borrowed = true;
-    if (fan) path->indicesBorrowed = true;
-    EndDraw(*this, binding);
+    EndDraw(*this, *path, binding);
     return SUCCEEDED(result) ? D3D_OK : result;
 }
 
@@ -635,34 +669,36 @@ HRESULT CloudDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT
     // The indices reach up to MinVertexIndex + NumVertices - 1.
     uint64_t copied = (uint64_t{minVertexIndex} + vertexCount) * stride;
     UINT start = 0;
-    ID3D11Buffer* buffer =
-        Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, copied, D3D11_BIND_VERTEX_BUFFER, &start);
+    ID3D11Buffer* buffer = Stream(*this, userPointerVertexBuffer, path->userVertices, vertices, copied,
+                                  D3D11_BIND_VERTEX_BUFFER, stride, &start);
     if (!buffer) return E_OUTOFMEMORY;
-    context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
+    BindUserVertices(*this, *path, buffer, stride);
+    INT baseVertex = static_cast<INT>(start / stride);
     uint32_t indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
-    DXGI_FORMAT format = indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+    UINT firstIndex = 0;
     bool fan = type == D3DPT_TRIANGLEFAN;
     UINT count = static_cast<UINT>(fan ? uint64_t{3} * primitives : VertexCount(type, primitives));
     InputBinding binding;
     HRESULT result = FlushDrawState(*this, *path, *declaration, type, binding, nullptr);
     if (result == D3D_OK) {
         if (fan) {
-            if (!WriteFan(*this, *path, primitives, static_cast<const uint8_t*>(indexData), indexSize, &format))
+            if (!WriteFan(*this, *path, primitives, static_cast<const uint8_t*>(indexData), indexSize, &firstIndex))
                 result = E_OUTOFMEMORY;
         } else {
             UINT indexStart = 0;
-            ID3D11Buffer* indices = Stream(*this, userPointerIndexBuffer, path->userIndices, indexData,
-                                           uint64_t{count} * indexSize, D3D11_BIND_INDEX_BUFFER, &indexStart);
-            if (!indices)
+            ID3D11Buffer* indices =
+                Stream(*this, userPointerIndexBuffer, path->userIndices, indexData, uint64_t{count} * indexSize,
+                       D3D11_BIND_INDEX_BUFFER, indexSize, &indexStart);
+            if (!indices) {
                 result = E_OUTOFMEMORY;
-            else
-                context->IASetIndexBuffer(indices, format, indexStart);
+            } else {
+                BindUserIndices(*this, *path, indices, indexSize == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT);
+                firstIndex = indexStart / indexSize;
+            }
         }
     }
-    if (result == D3D_OK) context->DrawIndexed(count, 0, 0);
-    path->stream0Borrowed = true;
-    path->indicesBorrowed = true;
-    EndDraw(*this, binding);
+    if (result == D3D_OK) context->DrawIndexed(count, firstIndex, baseVertex);
+    EndDraw(*this, *path, binding);
     return SUCCEEDED(result) ? D3D_OK : result;
 }
 

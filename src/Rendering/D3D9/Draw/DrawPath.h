@@ -51,10 +51,14 @@ public:
     uint8_t uploadedConstants[sizeof(FixedFunctionConstants)]{};
     bool constantsUploaded = false;
     bool constantsBound = false;
-    // A user-pointer draw leaves its own buffers bound; the device's stream 0 and index buffer are bound again by the
-    // next draw that reads them.
+    // A user-pointer draw leaves its own buffers bound, at their start; the device's stream 0 and index buffer are
+    // bound again by the next draw that reads them. Whatever else binds those slots clears the flags.
     bool stream0Borrowed = false;
     bool indicesBorrowed = false;
+    ID3D11Buffer* userVerticesBound = nullptr;
+    UINT userVertexStride = 0;
+    ID3D11Buffer* userIndicesBound = nullptr;
+    DXGI_FORMAT userIndexFormat = DXGI_FORMAT_UNKNOWN;
     ID3D11InputLayout* boundLayout = nullptr;
     ID3D11VertexShader* boundVertexShader = nullptr;
     ID3D11PixelShader* boundPixelShader = nullptr;

@@ -193,6 +193,65 @@ void PrimitiveScene(IDirect3DDevice9* device, D3DPRIMITIVETYPE type)
     device->DrawIndexedPrimitiveUP(type, 1, Count, primitives, list, D3DFMT_INDEX16, user, sizeof(ScreenVertex));
 }
 
+// User-pointer draws between draws from the game's buffers, with two strides and a fan: each draw must read its own
+// vertices and indices, whichever draw bound the slots before it.
+void MixedStreamsScene(IDirect3DDevice9* device)
+{
+    struct WideVertex {
+        ScreenVertex vertex;
+        float unused[2];
+    };
+    auto quad = [](float left, float top, DWORD color, ScreenVertex(&out)[4], bool fan) {
+        const float x[4] = {left, left + 12, fan ? left + 12 : left, fan ? left : left + 12};
+        const float y[4] = {top, top, top + 12, top + 12};
+        for (int i = 0; i < 4; ++i) out[i] = ScreenVertex{x[i], y[i], 0.5f, 1, color};
+    };
+    Begin(device);
+    device->SetFVF(ScreenFVF);
+    ComPtr<IDirect3DVertexBuffer9> buffer;
+    device->CreateVertexBuffer(12 * sizeof(ScreenVertex), 0, ScreenFVF, D3DPOOL_MANAGED, &buffer, nullptr);
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    auto* stored = static_cast<ScreenVertex(*)[4]>(data);
+    quad(24, 2, 0xFF00FF00, stored[0], false);
+    quad(24, 24, 0xFF0000FF, stored[1], false);
+    quad(24, 46, 0xFFFFFF00, stored[2], false);
+    buffer->Unlock();
+    ComPtr<IDirect3DIndexBuffer9> indices;
+    device->CreateIndexBuffer(4 * sizeof(uint16_t), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr);
+    indices->Lock(0, 0, &data, 0);
+    for (uint16_t i = 0; i < 4; ++i) static_cast<uint16_t*>(data)[i] = i;
+    indices->Unlock();
+
+    ScreenVertex user[4];
+    quad(2, 2, 0xFFFF0000, user, false);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, user, sizeof(ScreenVertex));
+    device->SetStreamSource(0, buffer.Get(), 0, sizeof(ScreenVertex));
+    quad(2, 24, 0xFFFF00FF, user, false);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, user, sizeof(ScreenVertex));
+    // A user-pointer draw leaves the system's stream 0 empty: games set it again.
+    device->SetStreamSource(0, buffer.Get(), 0, sizeof(ScreenVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    WideVertex wide[4]{};
+    ScreenVertex corners[4];
+    quad(2, 46, 0xFF00FFFF, corners, false);
+    for (int i = 0; i < 4; ++i) wide[i].vertex = corners[i];
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, wide, sizeof(WideVertex));
+    quad(46, 2, 0xFF808080, corners, false);
+    for (int i = 0; i < 4; ++i) wide[i].vertex = corners[i];
+    const uint16_t list[4] = {0, 1, 2, 3};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, list, D3DFMT_INDEX16, wide, sizeof(WideVertex));
+    device->SetStreamSource(0, buffer.Get(), 0, sizeof(ScreenVertex));
+    device->SetIndices(indices.Get());
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 4, 0, 4, 0, 2);
+    quad(46, 24, 0xFFFF8000, user, true);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, user, sizeof(ScreenVertex));
+    device->SetStreamSource(0, buffer.Get(), 0, sizeof(ScreenVertex));
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 8, 0, 4, 0, 2);
+    quad(46, 46, 0xFF8000FF, user, false);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, user, sizeof(ScreenVertex));
+}
+
 struct NamedScene {
     const char* name;
     Scene draw;
@@ -205,6 +264,7 @@ const NamedScene Scenes[] = {
     {"TriangleListFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_TRIANGLELIST); }},
     {"TriangleStripFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_TRIANGLESTRIP); }},
     {"TriangleFanFourWays", [](IDirect3DDevice9* d) { PrimitiveScene(d, D3DPT_TRIANGLEFAN); }},
+    {"UserPointerDrawsBetweenBufferDraws", MixedStreamsScene},
     {"FormatA8R8G8B8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_A8R8G8B8); }},
     {"FormatX8R8G8B8", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_X8R8G8B8); }},
     {"FormatR5G6B5", [](IDirect3DDevice9* d) { FormatScene(d, D3DFMT_R5G6B5); }},
