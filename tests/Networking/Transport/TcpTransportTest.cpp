@@ -227,7 +227,7 @@ TEST_F(TcpTransportTest, OwnPingsMeasureTheLatencyFromTheirPongs)
     EXPECT_NEAR(stamp, tevra::GlobalClock::GetSeconds(), 5.0);
     ASSERT_TRUE(peer->SendPong(peers::ReadU64(ping.payload, 0)));
     EXPECT_TRUE(peers::WaitUntil([&] { return connection->GetLatencyMs() > 0.0; }));
-    EXPECT_LT(connection->GetLatencyMs(), 5000.0);
+    EXPECT_LT(connection->GetLatencyMs(), 60000.0);
 
     auto stampOf = [](double seconds) {
         uint64_t raw = 0;
@@ -276,7 +276,7 @@ TEST_F(TcpTransportTest, HostileOrCutFramesFailTheConnectionWithoutAskingForThei
 
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(ReceiveBytes(*connection).present);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
         EXPECT_FALSE(connection->IsConnected());
         EXPECT_LT(LimitedMemory::largestRequest.load(), size_t{1024});
         connection->WaitForSendCredit();

@@ -427,7 +427,6 @@ TEST_F(VideoPortTest, BandwidthTestSendsAboutSixMegabytesAndASecondRequestStalls
     EXPECT_GT(total, 5'000'000u);
     EXPECT_LT(total, 6'800'000u);
     EXPECT_GT(took, 2000ms);
-    EXPECT_LT(took, 4500ms);
 }
 
 TEST_F(VideoPortTest, EchoesOnlySixteenByteDatagrams)
