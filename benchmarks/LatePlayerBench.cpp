@@ -5,13 +5,9 @@
 // made at once by putting the mixer's last advance two minutes back, which is where a late player's accept leaves
 // it. The process's working set before the gap, at its peak and after the catch-up go into counters (MB).
 #include "Audio/AudioClock.h"
-#include "Audio/AudioMixer.h"
 #include "Audio/AudioMixerThread.h"
-#include "Audio/CaptureFormatFilters.h"
-#include "Audio/MixerInputFilter.h"
-#include "Audio/ResampleFilter.h"
-#include "Audio/VorbisEncoder.h"
 
+#include "CaptureChain.h"
 #include "RecordedTimes.h"
 
 #include <benchmark/benchmark.h>
@@ -31,11 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double GapMs = 120000.0;
 constexpr int Rounds = 3;
-
-class Sink : public tevra::StreamFilter {
-public:
-    bool Process(const void*, uint32_t) override { return true; }
-};
 
 double WorkingSetMB()
 {
@@ -63,20 +54,12 @@ Round Play(bool late)
     Round round;
     round.before = round.peak = WorkingSetMB();
     tevra::AudioMixer mixer;
-    auto encoder = std::make_unique<tevra::VorbisEncoder>();
-    encoder->Initialize();
-    mixer.Append(std::move(encoder));
-    mixer.Append(std::make_unique<Sink>());
+    bench::EncodeMix(mixer);
     {
         tevra::CriticalSectionLock guard(mixer.lock);
         mixer.SetLastAdvanceTime(tevra::AudioClockMs() - (late ? GapMs : 0.0));
     }
-    tevra::StreamFormat format{tevra::WaveFormatPcm, 2, 48000, 4, 16, {}};
-    std::unique_ptr<tevra::StreamFilter> chain = tevra::CreateCaptureFormatFilter(format);
-    chain->Append(std::make_unique<tevra::ResampleFilter>(48000));
-    auto input = std::make_unique<tevra::MixerInputFilter>();
-    input->AttachTo(mixer);
-    chain->Append(std::move(input));
+    std::unique_ptr<tevra::StreamFilter> chain = bench::RenderClientChain(mixer);
     for (int block = 0;; ++block) {
         Clock::time_point start = Clock::now();
         chain->Process(tone.data(), uint32_t(tone.size() * sizeof(int16_t)));
