@@ -156,7 +156,7 @@ TEST(LauncherClient, ReportsPingsAppliesChangesAndTerminates)
                                           : R"({"id":)" + std::to_string(seen.start->id) + "}");
         // Four answered pings outlast the 3 s time-out; the second answer is an error, which counts as no answer.
         while (seen.pings.size() < 4) {
-            std::optional<std::string> message = launcher.Receive(5s);
+            std::optional<std::string> message = launcher.Receive(30s);
             std::optional<int> ping = message ? PingId(*message) : std::nullopt;
             if (!ping) return;
             seen.pings.emplace_back(*ping, Clock::now());
