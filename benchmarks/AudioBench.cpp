@@ -1,11 +1,7 @@
 // One second of the capture path in 1 ms steps, as the game and the mixer thread drive it: 16-bit stereo at
 // 48000 Hz converted to float, resampled to 44100 Hz, mixed and encoded as Ogg Vorbis, against plain libvorbis
 // encoding the same second, already at 44100 Hz, in the same steps with a page for each packet.
-#include "Audio/AudioMixer.h"
-#include "Audio/CaptureFormatFilters.h"
-#include "Audio/MixerInputFilter.h"
-#include "Audio/ResampleFilter.h"
-#include "Audio/VorbisEncoder.h"
+#include "CaptureChain.h"
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisenc.h>
@@ -15,17 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the Ogg bytes that reach it.
-class Sink : public tevra::StreamFilter {
-public:
-    bool Process(const void*, uint32_t bytes) override
-    {
-        total += bytes;
-        return true;
-    }
-    size_t total = 0;
-};
 
 std::vector<int16_t> Tone(int rate)
 {
@@ -41,18 +26,8 @@ void Ours(benchmark::State& state)
 {
     static const std::vector<int16_t> tone = Tone(48000);
     tevra::AudioMixer mixer;
-    auto encoder = std::make_unique<tevra::VorbisEncoder>();
-    encoder->Initialize();
-    auto sink = std::make_unique<Sink>();
-    Sink& counted = *sink;
-    mixer.Append(std::move(encoder));
-    mixer.Append(std::move(sink));
-    tevra::StreamFormat format{tevra::WaveFormatPcm, 2, 48000, 4, 16, {}};
-    std::unique_ptr<tevra::StreamFilter> chain = tevra::CreateCaptureFormatFilter(format);
-    chain->Append(std::make_unique<tevra::ResampleFilter>(48000));
-    auto input = std::make_unique<tevra::MixerInputFilter>();
-    input->AttachTo(mixer);
-    chain->Append(std::move(input));
+    bench::OggByteCount& counted = bench::EncodeMix(mixer);
+    std::unique_ptr<tevra::StreamFilter> chain = bench::RenderClientChain(mixer);
     double now = 0.0;
     for ([[maybe_unused]] auto _ : state) {
         for (int step = 0; step < 1000; ++step) {

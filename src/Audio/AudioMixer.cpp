@@ -11,8 +11,8 @@ namespace tevra {
 
 AudioMixer::AudioMixer() : minimumLead(FloatsFor(MinimumLeadMs)), maximumLag(FloatsFor(MaximumLagMs))
 {
-    // Ten seconds; the buffer compacts its consumed prefix rather than grow.
-    mixBuffer.Reserve(size_t(Rate) * 2 * 10);
+    // The buffer compacts its consumed prefix rather than grow.
+    mixBuffer.Reserve(ReservedFloats);
     RegisterMixer(this);
 }
 
@@ -57,6 +57,17 @@ bool AudioMixer::WriteAt(uint32_t slot, const void* samples, uint64_t count, dou
 {
     CriticalSectionLock guard(lock);
     if (slot >= writePositions.size() || count == 0) return true;
+    // A long time owed (a mixer that has just got its first input, before the mixer thread's tick) is emitted here
+    // as that tick would, but left to the backlog: the input is then not placed at its far end, and the silence is
+    // never written out into the mix buffer.
+    if (!inputs.empty() && nowMs > lastAdvanceTime) {
+        uint64_t owed = uint32_t(FloatsFor(nowMs - lastAdvanceTime));
+        if (owed > MaxTickFloats) {
+            Emit(catchUp + owed);
+            catchUp = 0;
+            lastAdvanceTime = nowMs;
+        }
+    }
     uint64_t w = writePositions[slot];
     if (w == NotPositioned) {
         w = minimumLead;
@@ -85,20 +96,33 @@ void AudioMixer::Advance(uint64_t floats)
 {
     uint64_t total = catchUp + floats;
     catchUp = 0;
-    if (total == 0) return;
-    if (!mixBuffer.Append(nullptr, size_t(total))) return;
-    const float* out = mixBuffer.Unread();
-    if (StreamFilter* following = Next()) {
-        // Pieces of whole frames: a stray float at the end rides with the piece before it, and a lone one is dropped,
-        // since a block without a frame would end the encoder's stream.
-        for (uint64_t done = 0; total - done >= 2;) {
-            uint64_t piece = std::min(MaxPieceFloats, total - done);
-            if (total - done - piece == 1) ++piece;
-            following->Process(out + done, uint32_t(piece * sizeof(float)));
-            done += piece;
-        }
+    if (backlog.Empty() && total <= MaxTickFloats) {
+        // The usual tick: straight from the mix buffer.
+        if (total == 0) return;
+        size_t unread = mixBuffer.UnreadSize();
+        if (total > unread && !mixBuffer.Append(nullptr, size_t(total - unread))) return;
+        MixBacklog::PassOnInPieces(Next(), mixBuffer.Unread(), total);
+        mixBuffer.Consume(size_t(total));
+        Passed(total);
+        return;
     }
-    mixBuffer.Consume(size_t(total));
+    Emit(total);
+    backlog.PassOn(Next(), MaxTickFloats);
+}
+
+void AudioMixer::Emit(uint64_t total)
+{
+    if (total == 0) return;
+    // What the inputs wrote is copied; the silence after it is only counted.
+    uint64_t written = std::min<uint64_t>(total, mixBuffer.UnreadSize());
+    if (!backlog.Hold(mixBuffer.Unread(), written, total - written)) return;
+    mixBuffer.Consume(size_t(written));
+    if (mixBuffer.UnreadSize() <= ReservedFloats / 2) mixBuffer.ShrinkTo(ReservedFloats);
+    Passed(total);
+}
+
+void AudioMixer::Passed(uint64_t total)
+{
     for (uint64_t& position : writePositions) {
         if (position == NotPositioned) continue;
         position = position < total ? NotPositioned : position - total;
@@ -107,7 +131,11 @@ void AudioMixer::Advance(uint64_t floats)
 
 void AudioMixer::Tick(double nowMs)
 {
-    if (inputs.empty()) return;
+    if (inputs.empty() || !(nowMs > lastAdvanceTime)) {
+        // Nothing owed now; what an earlier advance left behind still goes.
+        backlog.PassOn(Next(), MaxTickFloats);
+        return;
+    }
     uint64_t floats = uint32_t(FloatsFor(nowMs - lastAdvanceTime));
     Advance(floats);
     lastAdvanceTime = nowMs;

@@ -2,12 +2,14 @@
 // Sums the game's render clients into one stream of interleaved stereo floats at 44100 Hz that advances with the
 // audio clock, not with the game. Each input writes a little ahead of the emission point, between 15 and 50 ms: an
 // input more than 50 ms behind its target jumps forward, and inputs ahead of the 15 ms target make the next advance
-// emit extra samples, as many as the smallest surplus among them.
+// emit extra samples, as many as the smallest surplus among them. One tick passes on at most a tenth of a second of
+// sound; a longer advance waits in the backlog and leaves over the next ticks.
 //
 // Lock order: the mixer registry lock, then this lock (the mixer thread); an input's lock, then this lock.
 // Counts are counts of floats: one stereo frame is two.
 
 #include "Audio/CompactingBuffer.h"
+#include "Audio/MixBacklog.h"
 #include "Audio/StreamFilter.h"
 #include "Common/Networking/CriticalSection.h"
 
@@ -24,9 +26,12 @@ public:
     static constexpr uint64_t NotPositioned = ~uint64_t(0);
     static constexpr double MinimumLeadMs = 15.0;
     static constexpr double MaximumLagMs = 50.0;
-    // One advance reaches the next stage in pieces of at most this many floats (4410 frames): the encoder puts a
-    // piece on its stack, and a record's size must fit in 24 bits.
-    static constexpr uint64_t MaxPieceFloats = 8820;
+    static constexpr uint64_t MaxPieceFloats = MixBacklog::MaxPieceFloats;
+    // The most floats one tick passes on (100 ms of sound, about a millisecond of encoding), so that a game's
+    // ReleaseBuffer never waits long for the lock.
+    static constexpr uint64_t MaxTickFloats = MaxPieceFloats;
+    // The mix buffer's storage, ten seconds; it is given back to this when an input's lead made it grow.
+    static constexpr size_t ReservedFloats = size_t(Rate) * 2 * 10;
 
     // Enters the mixer registry.
     AudioMixer();
@@ -44,9 +49,11 @@ public:
     bool Write(uint32_t slot, const void* samples, uint64_t count);
     bool WriteAt(uint32_t slot, const void* samples, uint64_t count, double nowMs);
 
-    // Emits floats (plus any catch-up) to the next stage; the caller holds the lock.
+    // Emits floats (plus any catch-up) to the next stage, at most a tick's share of them at once and the rest over
+    // the following advances; the caller holds the lock.
     void Advance(uint64_t floats);
-    // The mixer thread's tick, under the lock: emits the time since the last advance while there are inputs.
+    // The mixer thread's tick, under the lock: emits the time since the last advance while there are inputs, and
+    // passes on what waits in the backlog.
     void Tick(double nowMs);
 
     // A duration as a count of floats: d x 44100 x 2 x 0.001, truncated, lowest bit cleared.
@@ -55,15 +62,22 @@ public:
     size_t InputCount() const { return inputs.size(); }
     uint64_t WritePosition(uint32_t slot) const { return slot < writePositions.size() ? writePositions[slot] : 0; }
     uint64_t CatchUp() const { return catchUp; }
+    uint64_t Backlog() const { return backlog.Pending(); }
+    size_t StorageFloats() const { return mixBuffer.Capacity() + backlog.HeldCapacity(); }
     void SetLastAdvanceTime(double nowMs) { lastAdvanceTime = nowMs; }
 
     CriticalSection lock;
 
 private:
+    // Emitted time: total floats leave the mix buffer and every write position moves back by as many.
+    void Emit(uint64_t total);
+    void Passed(uint64_t total);
+
     std::vector<uint64_t> writePositions;
     std::vector<MixerInputFilter*> inputs;
     double lastAdvanceTime = 0.0;
     CompactingBuffer<float> mixBuffer;
+    MixBacklog backlog;
     const uint64_t minimumLead;
     const uint64_t maximumLag;
     uint64_t catchUp = 0;

@@ -40,6 +40,8 @@ public:
     size_t Capacity() const { return capacity; }
     void Consume(size_t count) { readOffset += std::min(count, UnreadSize()); }
     void Clear() { readOffset = end = 0; }
+    // Gives back storage beyond count elements when the unread part fits in them; false when it stays as it was.
+    bool ShrinkTo(size_t count) { return capacity > count && UnreadSize() <= count && Regrow(count); }
 
 private:
     bool MakeRoom(size_t count)

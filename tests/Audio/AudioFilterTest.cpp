@@ -3,11 +3,14 @@
 
 #include "Audio/AudioMixer.h"
 #include "Audio/CaptureFormatFilters.h"
+#include "Audio/MixBacklog.h"
 #include "Audio/MixerInputFilter.h"
 #include "Audio/ResampleFilter.h"
+#include "Audio/VorbisEncoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -269,8 +272,9 @@ TEST(AudioMixer, ALongSilenceIsEmittedInPiecesOfWholeFrames)
     EXPECT_TRUE(fixture.out->blocks.empty());  // no inputs: nothing, and the time stays owed
     MixerInputFilter input;
     fixture.Attach(input);
-    fixture.Tick(2000.0);
+    for (int tick = 0; tick < 20 && fixture.out->all.size() < 176400u; ++tick) fixture.Tick(2000.0);
     EXPECT_EQ(fixture.out->all.size(), 176400u);
+    EXPECT_EQ(fixture.mixer.Backlog(), 0u);
     for (const auto& block : fixture.out->blocks) {
         EXPECT_LE(block.size(), AudioMixer::MaxPieceFloats);
         EXPECT_GE(block.size(), 2u);
@@ -279,6 +283,124 @@ TEST(AudioMixer, ALongSilenceIsEmittedInPiecesOfWholeFrames)
     input.LeaveMixer();
     float sample = 1.0f;
     EXPECT_FALSE(input.Process(&sample, sizeof(sample)));
+}
+
+// Keeps what reaches it as runs of equal floats, and hands it on to a Vorbis encoder whose pages it collects.
+class Runs : public StreamFilter {
+public:
+    Runs()
+    {
+        auto encoder = std::make_unique<VorbisEncoder>();
+        encoder->Initialize();
+        Append(std::move(encoder));
+        auto pages = std::make_unique<ByteRecorder>();
+        ogg = pages.get();
+        Append(std::move(pages));
+    }
+    bool Process(const void* data, uint32_t bytes) override
+    {
+        const auto* floats = static_cast<const float*>(data);
+        for (uint32_t i = 0; i < bytes / 4; ++i) {
+            if (runs.empty() || runs.back().first != floats[i]) runs.push_back({floats[i], 0});
+            ++runs.back().second;
+        }
+        total += bytes / 4;
+        thisTick += bytes / 4;
+        return Forward(data, bytes);
+    }
+    struct ByteRecorder : StreamFilter {
+        bool Process(const void* data, uint32_t bytes) override
+        {
+            const auto* in = static_cast<const uint8_t*>(data);
+            all.insert(all.end(), in, in + bytes);
+            return true;
+        }
+        std::vector<uint8_t> all;
+    };
+    std::vector<std::pair<float, uint64_t>> runs;
+    uint64_t total = 0;
+    uint64_t thisTick = 0;
+    ByteRecorder* ogg;
+};
+
+// Two minutes owed at once, as when the player connects two minutes after the game started its audio (a mixer whose
+// last advance lies two minutes back) or when a game makes a new render client two minutes after its last one left:
+// the whole time is emitted, each tick passes on at most its share, the silence takes no memory, and the encoder
+// gets the floats, and so writes the bytes, that one advance of the whole gap would have given it.
+TEST(AudioMixer, TwoMinutesOwedLeaveOverManyTicksWithTheSameBytes)
+{
+    constexpr double Gap = 120000.0;
+    const uint64_t gap = AudioMixer::FloatsFor(Gap);
+    const std::vector<float> ones(200, 1.0f), halves(88, 0.5f);
+    struct Case {
+        const char* name;
+        bool writesBeforeTheTick;  // the new input writes twice before the mixer thread's first tick after the gap
+    };
+    for (Case c : {Case{"late player", false}, Case{"new render client", true}}) {
+        SCOPED_TRACE(c.name);
+        AudioMixer mixer;
+        auto recorder = std::make_unique<Runs>();
+        Runs& seen = *recorder;
+        mixer.Append(std::move(recorder));
+        const size_t storage = mixer.StorageFloats();
+        MixerInputFilter input;
+        input.AttachTo(mixer);
+        double now = c.writesBeforeTheTick ? Gap : 0.0;
+        mixer.WriteAt(0, ones.data(), ones.size(), now);
+        if (c.writesBeforeTheTick) {
+            // Without settling the time first, this block would be placed two minutes ahead, in a grown buffer.
+            mixer.WriteAt(0, ones.data(), ones.size(), now + 0.5);
+            EXPECT_LT(mixer.WritePosition(0), 3000u);
+        }
+        uint64_t largestTick = 0;
+        size_t largestStorage = 0;
+        int ticks = 0;
+        for (now = Gap + 1.0; ticks < 100000; now += 1.0, ++ticks) {
+            if (ticks > 0) mixer.WriteAt(0, halves.data(), halves.size(), now);
+            seen.thisTick = 0;
+            {
+                CriticalSectionLock guard(mixer.lock);
+                mixer.Tick(now);
+            }
+            largestTick = std::max(largestTick, seen.thisTick);
+            largestStorage = std::max(largestStorage, mixer.StorageFloats());
+            if (ticks > 0 && mixer.Backlog() == 0) break;
+        }
+        EXPECT_GT(ticks, int(gap / AudioMixer::MaxTickFloats));
+        EXPECT_LE(largestTick, AudioMixer::MaxTickFloats + 1);
+        EXPECT_LT(largestStorage - storage, gap / 10);  // the backlog holds the samples written meanwhile
+        EXPECT_EQ(mixer.StorageFloats(), storage);
+
+        // The first blocks at the minimum lead, before the gap or after it, and the later ones in step; every later
+        // float either passed on or still ahead in the mix buffer.
+        const uint64_t one = AudioMixer::FloatsFor(1.0);
+        using Run = std::pair<float, uint64_t>;
+        std::vector<Run> expected = {{0.0f, 1322}, {1.0f, 200}, {0.0f, gap + one - 200}};
+        if (c.writesBeforeTheTick) expected = {{0.0f, gap + 1322}, {1.0f, 400}};
+        ASSERT_EQ(seen.runs.size(), expected.size() + 1);
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen.runs[i], expected[i]) << i;
+        EXPECT_EQ(seen.runs.back().first, 0.5f);
+        EXPECT_EQ(seen.runs.back().second + mixer.WritePosition(0), halves.size() * size_t(ticks));
+
+        // The same floats in the pieces of one advance of the whole gap and one piece a tick after it.
+        std::vector<float> stream(size_t(seen.total));
+        size_t at = 0;
+        for (auto [value, count] : seen.runs) {
+            std::fill_n(stream.begin() + ptrdiff_t(at), count, value);
+            at += count;
+        }
+        Runs once;
+        const uint64_t first = c.writesBeforeTheTick ? gap : gap + one;
+        MixBacklog::PassOnInPieces(&once, stream.data(), first);
+        for (uint64_t done = first; done < stream.size();) {
+            uint64_t piece = std::min<uint64_t>(88, stream.size() - done);
+            once.Process(stream.data() + done, uint32_t(piece * 4));
+            done += piece;
+        }
+        ASSERT_FALSE(seen.ogg->all.empty());
+        EXPECT_TRUE(seen.ogg->all == once.ogg->all);
+        input.LeaveMixer();
+    }
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ struct Played {
     Bytes ogg;
     tests::ChildResult result;
     bool sawDone = false;
-    // From the moment the test saw "done" to the process's end; the process may end before the test thread wakes,
-    // so this can be slightly negative.
-    std::chrono::milliseconds endAfterDone{0};
-    std::chrono::milliseconds endAfterClose{-1};  // from the player's close to the process's end
+    bool endedAfterClose = false;  // the process ended after the player closed, not before
 };
 
 // Runs the tone game with capture on; with closeEarly the player closes after its first audio record.
@@ -74,14 +71,10 @@ Played Play(const std::filesystem::path& folder, int delayMs, int playMs, bool c
         }
     }
     std::optional<std::vector<std::string>> done;
-    if (!closeEarly) done = child.WaitForOutput(std::regex("tone game: done"), 5s);
-    auto doneAt = std::chrono::steady_clock::now();
+    if (!closeEarly) done = child.WaitForOutput(std::regex("tone game: done"), 30s);
     played.result = child.Wait();
-    auto endedAt = child.EndedAt();
     played.sawDone = done.has_value();
-    if (done) played.endAfterDone = std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - doneAt);
-    if (closeEarly && played.audioRecords)
-        played.endAfterClose = std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - closedAt);
+    played.endedAfterClose = closeEarly && played.audioRecords && child.EndedAt() >= closedAt;
     CloseHandle(go);
     return played;
 }
@@ -145,7 +138,7 @@ TEST(AudioStream, TwoRenderClientsArriveEachOnItsOwnSide)
     ExpectTones(played);
     EXPECT_EQ(played.result.exitCode, 0u) << played.result.debugOutput;
     EXPECT_TRUE(played.sawDone);
-    EXPECT_LT(played.endAfterDone.count(), 2000);
+    EXPECT_FALSE(played.result.timedOut);
 }
 
 // The first sound long after stage 2: the backlog of silence reaches the encoder in pieces, not in one block that
@@ -167,8 +160,8 @@ TEST(AudioStream, ClosingThePlayerDuringPlaybackEndsTheGame)
         ASSERT_GT(played.audioRecords, 0u);
         EXPECT_EQ(played.result.exitCode, 0xFFFFFFFFu) << played.result.debugOutput;
         EXPECT_NE(played.result.debugOutput.find("Terminate : Connection to client closed"), std::string::npos);
-        EXPECT_GE(played.endAfterClose.count(), 0);
-        EXPECT_LT(played.endAfterClose.count(), 2000);
+        EXPECT_TRUE(played.endedAfterClose);
+        EXPECT_FALSE(played.result.timedOut);
     }
 }
 

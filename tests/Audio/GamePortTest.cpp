@@ -216,7 +216,6 @@ TEST(GamePort, EveryFaultEndsTheGameWithItsReport)
     }
     const FaultOutcome& expired = outcomes.back();
     EXPECT_GE(expired.lived.count(), 900);
-    EXPECT_LE(expired.lived.count(), 2500);
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST(RemoteMetricsProcess, ThreeMessagesEveryFiveSecondsEachAfterItsReply)
         for (const std::regex* group : {&net, &memory}) {
             EXPECT_TRUE(agent.Quiet(300ms));
             ASSERT_TRUE(agent.Reply());
-            message = agent.Receive(2s);
+            message = agent.Receive(30s);
             ASSERT_TRUE(message);
             ASSERT_TRUE(std::regex_match(*message, match, *group)) << *message;
             EXPECT_EQ(match[1], pid);

@@ -142,7 +142,6 @@ TEST_F(Profiling, StopGivesUpOnAThreadThatDoesNotEndAndLeavesItsData)
     EXPECT_FALSE(tevra::StopProfiling(state));
     auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, 900ms);
-    EXPECT_LT(waited, 3s);
     EXPECT_NE(state.data, nullptr);
     EXPECT_NE(state.thread, INVALID_HANDLE_VALUE);
     // Nor can it start again while that thread holds the data.

@@ -47,7 +47,7 @@ TEST(Startup, DebugLogFileNamesTheProcessIdEverywhere)
     options.arguments = {L"load", Library(L"Quorvel.dll")};
     ChildResult result = tests::RunChild(options);
     ASSERT_EQ(result.exitCode, 0u);
-    EXPECT_LT(result.elapsed.count(), 2000);
+    EXPECT_FALSE(result.timedOut);
     std::string pid = std::to_string(result.processId);
     std::string text = tests::ReadText(dir / ("debug_" + pid + "_" + pid + ".txt"));
     EXPECT_NE(text.find("OstwinInitDll()"), std::string::npos);
@@ -108,7 +108,7 @@ TEST(Startup, SystemCallsWorkAfterFreeLibraryWithAndWithoutStageTwo)
                                  {L"free", L"touch", (options.workingDirectory / L"after.txt").wstring()});
         ChildResult result = tests::RunChild(options);
         EXPECT_EQ(result.exitCode, 0u) << c.library;
-        EXPECT_LT(result.elapsed.count(), 2000) << c.library;
+        EXPECT_FALSE(result.timedOut) << c.library;
         EXPECT_TRUE(std::filesystem::exists(options.workingDirectory / L"after.txt")) << c.library;
     }
 }

@@ -47,7 +47,7 @@ TEST(CloudModeSession, StreamsToTheRendererAndRecordsWithTheGamePortAlive)
     // The player's pad lights the crate, which rings a chime: the game port carries input in and sound out.
     ASSERT_TRUE(session.Pad(PadA));
     double chime = 0.0;
-    for (auto deadline = Clock::now() + 10s; chime <= 0.05 && Clock::now() < deadline;) {
+    for (auto deadline = Clock::now() + 30s; chime <= 0.05 && Clock::now() < deadline;) {
         std::this_thread::sleep_for(250ms);
         peers::DecodedSound sound = peers::DecodeOggVorbis(session.Audio());
         if (sound.opened) chime = peers::ToneLevel(sound.channel[0], sound.rate, LightChime);

@@ -4,7 +4,8 @@
 //   exit-thread  another thread calls ExitProcess while the main thread goes on presenting;
 //   free         the game releases its objects, frees the library and returns;
 //   stay         the game only presents, until something outside ends it (or a minute has passed).
-// The second argument is the path of Quorvel.dll, so that the game itself may live in a scratch folder.
+// The second argument is the path of Quorvel.dll, so that the game itself may live in a scratch folder, or "system"
+// for the same game on the system's Direct3D 11 alone. After its first frame the game writes the file "presenting".
 
 #include "Support/ChildGame.h"
 
@@ -38,11 +39,11 @@ bool LeaveAsked()
     return GetFileAttributesW(L"leave") != INVALID_FILE_ATTRIBUTES;
 }
 
-Graphics CreateGraphics(HMODULE quorvel, HWND window)
+Graphics CreateGraphics(HMODULE library, bool bare, HWND window)
 {
-    auto create = reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
-        reinterpret_cast<void*>(GetProcAddress(quorvel, "CloudD3D11CreateDeviceAndSwapChain")));
-    if (!create) Fail(1, "Quorvel has no device export");
+    auto create = reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(reinterpret_cast<void*>(
+        GetProcAddress(library, bare ? "D3D11CreateDeviceAndSwapChain" : "CloudD3D11CreateDeviceAndSwapChain")));
+    if (!create) Fail(1, "the library has no device export");
     Graphics g;
     if (FAILED(tests::CreateSwapChainDevice(create, window, Size, Size, g, DXGI_FORMAT_B8G8R8A8_UNORM))) {
         Fail(2, "creating the device and its target view");
@@ -66,9 +67,11 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring way = argv[1];
     HWND window = CreateWindowW(L"STATIC", L"LeavingGame", WS_OVERLAPPEDWINDOW, 0, 0, Size, Size, nullptr, nullptr,
                                 nullptr, nullptr);
-    HMODULE quorvel = LoadLibraryExW(argv[2], nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!window || !quorvel) Fail(1, "loading Quorvel");
-    auto g = std::make_unique<Graphics>(CreateGraphics(quorvel, window));
+    const bool bare = std::wstring(argv[2]) == L"system";
+    HMODULE library =
+        bare ? LoadLibraryW(L"d3d11.dll") : LoadLibraryExW(argv[2], nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!window || !library) Fail(1, "loading the library");
+    auto g = std::make_unique<Graphics>(CreateGraphics(library, bare, window));
 
     if (way == L"exit-thread") {
         std::thread([] {
@@ -80,11 +83,12 @@ int wmain(int argc, wchar_t** argv)
     for (DWORD start = GetTickCount(), frame = 0; GetTickCount() - start < 60000; ++frame) {
         if (watch && LeaveAsked()) break;
         Present(*g, frame);
+        if (frame == 0) CloseHandle(CreateFileW(L"presenting", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     }
     if (!watch) return 4;  // nothing ended the game in a minute
     if (way == L"free") {
         g.reset();
-        if (!FreeLibrary(quorvel)) Fail(5, "freeing Quorvel");
+        if (!FreeLibrary(library)) Fail(5, "freeing the library");
         return 0;
     }
     // The objects are left to the process's end, as many games leave them.

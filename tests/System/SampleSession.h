@@ -70,7 +70,7 @@ public:
     bool Pad(uint16_t buttons, int16_t thumbX = 0, int16_t thumbY = 0);
 
     // The JPEG of the first frame that arrives from now on; none when nothing comes within limit.
-    std::optional<std::vector<uint8_t>> NextFrame(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    std::optional<std::vector<uint8_t>> NextFrame(std::chrono::milliseconds limit = std::chrono::seconds(30));
     size_t FramesReceived();
     // The Ogg bytes gathered so far.
     std::vector<uint8_t> Audio();

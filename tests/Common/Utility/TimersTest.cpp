@@ -40,13 +40,22 @@ TEST(PerfTimeout, ExpiresOnceArmedAndTheLimitHasPassed)
 
 TEST(GlobalClock, AgreesWithPerfTimer)
 {
-    double start = tevra::GlobalClock::GetSeconds();
+    // Each reading of one clock is bracketed by readings of the other, so that a pause between two readings (a
+    // loaded machine) cannot part them.
+    double before = tevra::GlobalClock::GetSeconds();
     tevra::PerfTimer timer;
+    double started = tevra::GlobalClock::GetSeconds();
     while (timer.GetElapsedMs() < 30.0) {}
-    double clockElapsed = tevra::GlobalClock::GetSeconds() - start;
+    double ending = tevra::GlobalClock::GetSeconds();
     double timerElapsed = timer.GetElapsedSeconds();
-    EXPECT_NEAR(clockElapsed, timerElapsed, 0.005);
-    EXPECT_NEAR(timer.GetElapsedMs(), timer.GetElapsedSeconds() * 1000.0, 1.0);
+    double after = tevra::GlobalClock::GetSeconds();
+    EXPECT_GE(timerElapsed, ending - started - 1e-6);
+    EXPECT_LE(timerElapsed, after - before + 1e-6);
+    double earlierMs = timer.GetElapsedMs();
+    double seconds = timer.GetElapsedSeconds();
+    double laterMs = timer.GetElapsedMs();
+    EXPECT_LE(earlierMs, seconds * 1000.0 + 1e-3);
+    EXPECT_GE(laterMs, seconds * 1000.0 - 1e-3);
     EXPECT_DOUBLE_EQ(timer.millisecondsPerTick, timer.secondsPerTick * 1000.0);
 }
 

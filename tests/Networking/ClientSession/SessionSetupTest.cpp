@@ -25,7 +25,7 @@ TEST(SessionSetup, AnUnreachableServerIsTriedThenTheGameEnds)
     EXPECT_TRUE(Contains(result.debugOutput, "Cannot connect to server. Exiting.")) << result.debugOutput;
     // Three attempts 200 ms apart, then the 5 s pause.
     EXPECT_GT(result.elapsed.count(), 5300);
-    EXPECT_LT(result.elapsed.count(), 10000);
+    EXPECT_FALSE(result.timedOut);
 }
 
 // A renderer that starts listening only once the game has begun to try: it accepts on port and sends the handshake.

@@ -187,7 +187,7 @@ TEST_F(InProcessTransportTest, DestroyingOneEndWakesTheOtherInEveryWaitWithoutAC
     });
     EXPECT_FALSE(peers::WaitUntil([&] { return woken.load() > 0; }, 100ms));
     server.reset();
-    EXPECT_TRUE(peers::WaitUntil([&] { return woken.load() == 3; }, 5s));
+    EXPECT_TRUE(peers::WaitUntil([&] { return woken.load() == 3; }, 30s));
     receiver.join();
     game.join();
     sender.join();

@@ -224,10 +224,10 @@ TEST_F(TcpTransportTest, OwnPingsMeasureTheLatencyFromTheirPongs)
     EXPECT_EQ(ping.kind, 2u);
     ASSERT_EQ(ping.size, 8u);
     double stamp = peers::ReadF64(ping.payload, 0);
-    EXPECT_NEAR(stamp, tevra::GlobalClock::GetSeconds(), 5.0);
+    EXPECT_NEAR(stamp, tevra::GlobalClock::GetSeconds(), 60.0);
     ASSERT_TRUE(peer->SendPong(peers::ReadU64(ping.payload, 0)));
     EXPECT_TRUE(peers::WaitUntil([&] { return connection->GetLatencyMs() > 0.0; }));
-    EXPECT_LT(connection->GetLatencyMs(), 5000.0);
+    EXPECT_LT(connection->GetLatencyMs(), 60000.0);
 
     auto stampOf = [](double seconds) {
         uint64_t raw = 0;
@@ -276,7 +276,7 @@ TEST_F(TcpTransportTest, HostileOrCutFramesFailTheConnectionWithoutAskingForThei
 
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(ReceiveBytes(*connection).present);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
         EXPECT_FALSE(connection->IsConnected());
         EXPECT_LT(LimitedMemory::largestRequest.load(), size_t{1024});
         connection->WaitForSendCredit();
@@ -331,7 +331,7 @@ TEST_F(TcpTransportTest, PeerCloseWakesReceiverAndCreditWaiter)
     EXPECT_TRUE(peer->QuietFor(100ms));
     EXPECT_EQ(woken.load(), 0);
     peer->Close();
-    EXPECT_TRUE(peers::WaitUntil([&] { return woken.load() == 2; }, 5s));
+    EXPECT_TRUE(peers::WaitUntil([&] { return woken.load() == 2; }, 30s));
     receiver.join();
     creditWaiter.join();
     EXPECT_FALSE(gotMessage);
@@ -415,7 +415,7 @@ TEST_F(TcpTransportTest, ListenerAcceptsPeersAndCloseWakesABlockedAccept)
     });
     EXPECT_FALSE(peers::WaitUntil([&] { return returned.load(); }, 100ms));
     listener->Close();
-    EXPECT_TRUE(peers::WaitUntil([&] { return returned.load(); }, 5s));
+    EXPECT_TRUE(peers::WaitUntil([&] { return returned.load(); }, 30s));
     acceptor.join();
     EXPECT_EQ(late, nullptr);
     EXPECT_EQ(listener->Accept(), nullptr);

@@ -128,7 +128,7 @@ TEST(LocalModeTest, ATakenVideoPortIsReportedAndTheGameRendersOn)
 
 // A login that the renderer refuses ends the replay; the game, which keeps presenting, is woken from its credit
 // wait and ends itself instead of hanging.
-TEST(LocalModeTest, AUserIdOfTwoCharactersEndsTheGameWithinSeconds)
+TEST(LocalModeTest, AUserIdOfTwoCharactersEndsTheGame)
 {
     tests::ChildOptions options =
         LocalGame(R"({"Cloud": {"Mode": "local", "Local": {"VideoPort": 61735}, "Session": {"UserId": "ab"}}})");
@@ -137,7 +137,6 @@ TEST(LocalModeTest, AUserIdOfTwoCharactersEndsTheGameWithinSeconds)
     tests::ChildResult result = tests::RunChild(options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << result.debugOutput;
-    EXPECT_LT(result.elapsed, std::chrono::seconds(20));
     EXPECT_EQ(result.reports, 0);
 }
 

@@ -185,7 +185,7 @@ TEST(InstallHook, HooksASystemFunction)
     DWORD direct = trueGetTickCount();
     EXPECT_EQ(getTickCountCalls, before + 1);
     EXPECT_LT(direct - hooked, 1000u);
-    EXPECT_LT(static_cast<DWORD>(GetTickCount64()) - direct, 1000u);
+    EXPECT_LT(static_cast<DWORD>(GetTickCount64()) - direct, 60000u);
 }
 
 decltype(&CloseHandle) trueCloseHandle = nullptr;

@@ -321,7 +321,7 @@ TEST_F(ShaderCacheFolder, DestroyDoesNotWaitForAMutexHeldElsewhere)
     CloseHandle(holding);
     CloseHandle(done);
     EXPECT_EQ(ShaderCache::Instance(), nullptr);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, std::chrono::seconds(15));  // the holder keeps the mutex for 20 s
 }
 
 // Stage 2 and detach of the library's own start-up objects open and close the cache, cold and warm, and never load
