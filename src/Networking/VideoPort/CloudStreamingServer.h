@@ -54,6 +54,8 @@ private:
     static void OnQuerySocketCallback(eSocketStatus status, void* context);
 
     void AcceptConnection();
+    // Ends the connection that gives way when the socket table is full; false when none may.
+    bool MakeRoom();
     void EchoDatagrams();
     // Ends every active connection; deletion is left to Stop.
     void EndAllConnections();
