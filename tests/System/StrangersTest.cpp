@@ -299,7 +299,11 @@ TEST(Strangers, SeventyIdleConnectionsFirstLeaveRoomForThePlayer)
     Player player;
     ASSERT_TRUE(player.Join(game)) << "the player with the token got no frame";
     size_t closed = 0;
-    for (auto& stranger : strangers) closed += stranger->WaitForClose(30s);
+    const Clock::time_point deadline = Clock::now() + 30s;
+    for (auto& stranger : strangers) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        closed += left.count() > 0 && stranger->WaitForClose(left);
+    }
     EXPECT_EQ(closed, strangers.size()) << "strangers still open well after the token deadline";
     const Clock::time_point later = Clock::now();
     std::this_thread::sleep_for(1s);
