@@ -211,6 +211,18 @@ std::vector<uint8_t> Repeated(uint32_t type, size_t payloadSize, size_t count)
     return all;
 }
 
+// The player still receives frames, all of them in order, and the game ends cleanly when told to.
+void ExpectStreamingToTheEnd(Player& player, Game& game)
+{
+    const Clock::time_point later = Clock::now();
+    std::this_thread::sleep_for(1s);
+    EXPECT_GT(player.FramesBetween(later, later + 1s), 0u) << "the player stopped streaming";
+    EXPECT_EQ(player.Faults(), 0u) << "frames out of order or unreadable";
+    const tests::ChildResult& result = game.End();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+}
+
 enum class Attack { DatagramFlood, LowerSlotStranger };
 
 struct AttackCase {
@@ -305,12 +317,7 @@ TEST(Strangers, SeventyIdleConnectionsFirstLeaveRoomForThePlayer)
         closed += left.count() > 0 && stranger->WaitForClose(left);
     }
     EXPECT_EQ(closed, strangers.size()) << "strangers still open well after the token deadline";
-    const Clock::time_point later = Clock::now();
-    std::this_thread::sleep_for(1s);
-    EXPECT_GT(player.FramesBetween(later, later + 1s), 0u) << "the player stopped streaming";
-    EXPECT_EQ(player.Faults(), 0u);
-    const tests::ChildResult& result = game.End();
-    EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+    ExpectStreamingToTheEnd(player, game);
 }
 
 // Without a session token: a stranger that pings, asks for bandwidth tests and never reads is closed before its
@@ -384,12 +391,7 @@ TEST(Strangers, ThoseWhoHoldMemoryOrStallAreClosed)
     EXPECT_TRUE(stalledClosed) << "a half-sent message kept its connection";
     EXPECT_FALSE(idle.WaitForClose(1500ms)) << "an idle stranger was closed without a token configured";
 
-    const Clock::time_point later = Clock::now();
-    std::this_thread::sleep_for(1s);
-    EXPECT_GT(player.FramesBetween(later, later + 1s), 0u) << "the player stopped streaming";
-    EXPECT_EQ(player.Faults(), 0u);
-    const tests::ChildResult& result = game.End();
-    EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
+    ExpectStreamingToTheEnd(player, game);
 }
 
 }  // namespace

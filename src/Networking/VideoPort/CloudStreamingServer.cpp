@@ -133,14 +133,7 @@ void CloudStreamingServer::AcceptConnection()
 bool CloudStreamingServer::MakeRoom()
 {
     std::vector<CloudClientStreamingContext*> active;
-    {
-        CriticalSectionLock guard(contextLock);
-        try {
-            active = activeContexts;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
+    if (!CopyActiveContexts(active)) return false;
     // With a session token, the connection open longest without proving it; without one, the one idle longest.
     bool byAcceptance = CloudClientStreamingContext::SessionTokenConfigured();
     CloudClientStreamingContext* oldest = nullptr;
@@ -246,17 +239,21 @@ CloudClientStreamingContext* CloudStreamingServer::AcquireContext()
     return new (std::nothrow) CloudClientStreamingContext(*this);
 }
 
+bool CloudStreamingServer::CopyActiveContexts(std::vector<CloudClientStreamingContext*>& out)
+{
+    CriticalSectionLock guard(contextLock);
+    try {
+        out = activeContexts;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 void CloudStreamingServer::EndAllConnections()
 {
     std::vector<CloudClientStreamingContext*> active;
-    {
-        CriticalSectionLock guard(contextLock);
-        try {
-            active = activeContexts;
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-    }
+    if (!CopyActiveContexts(active)) return;
     for (CloudClientStreamingContext* context : active) context->EndConnection();
 }
 

@@ -131,21 +131,35 @@ uint8_t RecordByte(uint32_t thread, uint32_t sequence, size_t i)
     return uint8_t(thread * 31 + sequence * 7 + i);
 }
 
-TEST(SocketStream, GroupSendsFromTwoThreadsReachASlowReaderWholeAndInOrder)
-{
-    constexpr int SmallBuffer = 16 * 1024;
-    uint16_t port = 0;
-    tests::PlainSocket listener = tests::ListenIPv4(port, SmallBuffer);
+// A connected Socket and a plain peer that does not read yet, both with small system buffers, so that nearly all
+// that the socket sends waits in its own queue.
+struct SlowPeerPair {
+    static constexpr int SmallBuffer = 16 * 1024;
+    tests::PlainSocket listener;
+    tests::PlainSocket peer;
     tests::StatusLog log;
     Socket socket;
-    socket.SetCallback(tests::StatusLog::Callback, &log);
-    ASSERT_TRUE(socket.Open(false));
-    setsockopt(socket.Handle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&SmallBuffer),
-               sizeof(SmallBuffer));
-    ASSERT_TRUE(socket.Connect(tests::LoopbackAddress(port).c_str()));
-    tests::PlainSocket peer = tests::Accept(listener);
-    ASSERT_TRUE(peer.Valid());
-    ASSERT_TRUE(tests::WaitFor([&] { return log.Count(tevra::eSocketConnected) == 1; }));
+
+    bool Connect()
+    {
+        uint16_t port = 0;
+        listener = tests::ListenIPv4(port, SmallBuffer);
+        socket.SetCallback(tests::StatusLog::Callback, &log);
+        if (!socket.Open(false)) return false;
+        setsockopt(socket.Handle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&SmallBuffer),
+                   sizeof(SmallBuffer));
+        if (!socket.Connect(tests::LoopbackAddress(port).c_str())) return false;
+        peer = tests::Accept(listener);
+        return peer.Valid() && tests::WaitFor([&] { return log.Count(tevra::eSocketConnected) == 1; });
+    }
+};
+
+TEST(SocketStream, GroupSendsFromTwoThreadsReachASlowReaderWholeAndInOrder)
+{
+    SlowPeerPair pair;
+    ASSERT_TRUE(pair.Connect());
+    Socket& socket = pair.socket;
+    tests::PlainSocket& peer = pair.peer;
 
     constexpr size_t BytesPerThread = 4 << 20;
     uint32_t records[2] = {};
@@ -290,19 +304,10 @@ TEST(SocketStream, ASocketThatIsAlwaysReadableLeavesTheOthersServed)
 // whole and in order.
 TEST(SocketStream, SmallQueuedMessagesCostAboutTheirBytes)
 {
-    constexpr int SmallBuffer = 16 * 1024;
-    uint16_t port = 0;
-    tests::PlainSocket listener = tests::ListenIPv4(port, SmallBuffer);
-    tests::StatusLog log;
-    Socket socket;
-    socket.SetCallback(tests::StatusLog::Callback, &log);
-    ASSERT_TRUE(socket.Open(false));
-    setsockopt(socket.Handle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&SmallBuffer),
-               sizeof(SmallBuffer));
-    ASSERT_TRUE(socket.Connect(tests::LoopbackAddress(port).c_str()));
-    tests::PlainSocket peer = tests::Accept(listener);
-    ASSERT_TRUE(peer.Valid());
-    ASSERT_TRUE(tests::WaitFor([&] { return log.Count(tevra::eSocketConnected) == 1; }));
+    SlowPeerPair pair;
+    ASSERT_TRUE(pair.Connect());
+    Socket& socket = pair.socket;
+    tests::PlainSocket& peer = pair.peer;
 
     constexpr uint32_t Messages = 100000;
     for (uint32_t i = 0; i < Messages; ++i) {
