@@ -1,32 +1,46 @@
 #include "Networking/ClientSession/RendererWaitBound.h"
 
+#include "Common/Networking/Socket.h"
 #include "Common/Utility/CloudAssert.h"
 #include "Common/Utility/LoggerHolder.h"
 
 #include <atomic>
+#include <new>
 
 namespace tevra {
 namespace {
 
 LoggerHolder logger(L"Ostwin.Networking.CloudClientSession");
 
-INIT_ONCE TimerOnce = INIT_ONCE_STATIC_INIT;
-PTP_TIMER Timer = nullptr;
+// When the wait under way began (tick count in milliseconds), 0 while none is.
+std::atomic<ULONGLONG> ArmedAt{0};
 std::atomic<const wchar_t*> Waiting{nullptr};
 
-void CALLBACK OnBoundPassed(PTP_CALLBACK_INSTANCE, PVOID, PTP_TIMER)
+// A socket that is never opened, for its one-second tick on the socket thread: the bound needs no thread of its own.
+// It lives as long as the process.
+INIT_ONCE TickerOnce = INIT_ONCE_STATIC_INIT;
+Socket* Ticker = nullptr;
+
+void OnTick(eSocketStatus status, void*)
 {
+    if (status != eSocketTick) return;
+    ULONGLONG armedAt = ArmedAt.load();
+    if (armedAt == 0 || GetTickCount64() - armedAt < RendererWaitBound::LimitMs) return;
     const wchar_t* what = Waiting.load();
     TEVRA_LOG_ERROR(logger, L"The renderer sent nothing for %lu s while the game waited for %s",
                     RendererWaitBound::LimitMs / 1000, what ? what : L"it");
     CLOUD_FATAL(L"Session closed. Exiting.");
 }
 
-BOOL CALLBACK CreateTimer(PINIT_ONCE, PVOID, PVOID*)
+BOOL CALLBACK CreateTicker(PINIT_ONCE, PVOID, PVOID*)
 {
-    Timer = CreateThreadpoolTimer(OnBoundPassed, nullptr, nullptr);
-    // Without a timer the waits are unbounded, as they would be without this class.
-    if (!Timer) TEVRA_LOG_ERROR(logger, L"Cannot bound the waits on the renderer: error %lu", GetLastError());
+    try {
+        Ticker = new Socket();  // NOLINT: kept for the life of the process
+        Ticker->SetCallback(OnTick, nullptr);
+    } catch (const std::bad_alloc&) {
+        // Without it the waits are unbounded, as they would be without this class.
+        TEVRA_LOG_ERROR(logger, L"Cannot bound the waits on the renderer: no memory");
+    }
     return TRUE;
 }
 
@@ -34,19 +48,15 @@ BOOL CALLBACK CreateTimer(PINIT_ONCE, PVOID, PVOID*)
 
 RendererWaitBound::RendererWaitBound(const wchar_t* what)
 {
-    InitOnceExecuteOnce(&TimerOnce, CreateTimer, nullptr, nullptr);
-    if (!Timer) return;
+    InitOnceExecuteOnce(&TickerOnce, CreateTicker, nullptr, nullptr);
     Waiting.store(what);
-    // A relative due time, in 100-nanosecond units.
-    ULARGE_INTEGER due;
-    due.QuadPart = static_cast<ULONGLONG>(-static_cast<LONGLONG>(LimitMs) * 10000);
-    FILETIME dueTime{due.LowPart, due.HighPart};
-    SetThreadpoolTimer(Timer, &dueTime, 0, 0);
+    ULONGLONG now = GetTickCount64();
+    ArmedAt.store(now ? now : 1);
 }
 
 RendererWaitBound::~RendererWaitBound()
 {
-    if (Timer) SetThreadpoolTimer(Timer, nullptr, 0, 0);
+    ArmedAt.store(0);
 }
 
 }  // namespace tevra

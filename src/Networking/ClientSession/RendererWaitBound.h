@@ -4,7 +4,8 @@
 // process ends with the session's terminating report, as when the connection drops.
 //
 // The waits it covers never overlap (the handshake comes before any reply pump, and waiting pumps take turns), so
-// one process-wide timer serves them all.
+// one process-wide deadline serves them all; the socket thread's one-second tick checks it, so the bound holds to
+// within a second.
 
 #include <windows.h>
 
