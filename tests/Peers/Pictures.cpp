@@ -73,4 +73,19 @@ bool DecodeJpeg(const std::vector<uint8_t>& file, Picture& out)
     return true;
 }
 
+bool ReadFrameNumber(const Picture& picture, uint32_t& number)
+{
+    if (picture.width != 256 || picture.height < 64) return false;
+    number = 0;
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+        const uint8_t* pixel = picture.At((bit % 16) * 16 + 8, (bit / 16) * 32 + 16);
+        const int value = (pixel[0] + pixel[1] + pixel[2]) / 3;
+        if (value > 192)
+            number |= 1u << bit;
+        else if (value > 64)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace peers

@@ -27,6 +27,11 @@ struct Picture {
 // False, with the picture left empty, when the bytes are not a JPEG that decodes whole.
 bool DecodeJpeg(const std::vector<uint8_t>& file, Picture& out);
 
+// The number that the endurance game draws into each frame: 32 cells of 16 x 32 pixels in two rows along the top of
+// a 256-pixel-wide picture, bit 0 first, white for 1, read at their centres. False when the picture is not such a
+// frame (another width, or a cell neither black nor white).
+bool ReadFrameNumber(const Picture& picture, uint32_t& number);
+
 // A pixel that is plainly red: red strong, green and blue far below it.
 inline bool IsRed(int r, int g, int b)
 {

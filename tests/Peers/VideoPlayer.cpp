@@ -130,12 +130,29 @@ bool VideoPlayer::Send(uint32_t type, const std::vector<uint8_t>& payload)
     PutU32(message, type);
     PutU32(message, uint32_t(payload.size()));
     message.insert(message.end(), payload.begin(), payload.end());
-    for (size_t at = 0; at < message.size();) {
-        int sent = send(socket, reinterpret_cast<const char*>(message.data() + at), int(message.size() - at), 0);
+    return SendBytes(message);
+}
+
+bool VideoPlayer::SendBytes(const std::vector<uint8_t>& bytes)
+{
+    for (size_t at = 0; at < bytes.size();) {
+        int sent = send(socket, reinterpret_cast<const char*>(bytes.data() + at), int(bytes.size() - at), 0);
         if (sent <= 0) return false;
         at += size_t(sent);
     }
     return true;
+}
+
+int VideoPlayer::SendWhatFits(const uint8_t* bytes, size_t length)
+{
+    u_long nonBlocking = 1;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+    int sent = send(socket, reinterpret_cast<const char*>(bytes), int(length), 0);
+    int error = sent < 0 ? WSAGetLastError() : 0;
+    nonBlocking = 0;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+    if (sent >= 0) return sent;
+    return error == WSAEWOULDBLOCK ? 0 : -1;
 }
 
 bool VideoPlayer::SendToken(const std::string& token)
@@ -246,6 +263,24 @@ std::vector<uint8_t> EchoDatagram(uint16_t port, const std::vector<uint8_t>& dat
     }
     closesocket(udp);
     return answer;
+}
+
+uint64_t FloodDatagrams(uint16_t port, const std::atomic<bool>& stop)
+{
+    static WinsockUser winsock;
+    SOCKET udp = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (udp == INVALID_SOCKET) return 0;
+    sockaddr_in address = Loopback(port);
+    uint8_t datagram[16] = {};
+    uint64_t sent = 0;
+    while (!stop.load(std::memory_order_relaxed)) {
+        std::memcpy(datagram, &sent, sizeof(sent));
+        if (sendto(udp, reinterpret_cast<const char*>(datagram), sizeof(datagram), 0,
+                   reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == sizeof(datagram))
+            ++sent;
+    }
+    closesocket(udp);
+    return sent;
 }
 
 }  // namespace peers

@@ -7,6 +7,7 @@
 
 #include <winsock2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,11 @@ public:
     bool SendUserId(const std::string& id);
     bool SendAcknowledge(uint32_t bytes);
     bool SendF64(uint32_t type, double value);
+    // Bytes as they are: many messages in one send, or part of one.
+    bool SendBytes(const std::vector<uint8_t>& bytes);
+    // As much of the bytes as the system takes at once, without waiting for room: the count taken (0 when there is
+    // no room), or -1 once the connection has failed.
+    int SendWhatFits(const uint8_t* bytes, size_t length);
 
     // The next message, or none when the stream ends or the time runs out (timedOut tells which).
     VideoMessage Receive(std::chrono::milliseconds limit = std::chrono::seconds(10), bool* timedOut = nullptr);
@@ -74,6 +80,9 @@ private:
 
 // One datagram to 127.0.0.1:port and the answer within limit (empty when none came).
 std::vector<uint8_t> EchoDatagram(uint16_t port, const std::vector<uint8_t>& datagram, std::chrono::milliseconds limit);
+// 16-byte echo datagrams to 127.0.0.1:port, as fast as one thread sends them, until stop; the answers are never read.
+// The number sent.
+uint64_t FloodDatagrams(uint16_t port, const std::atomic<bool>& stop);
 
 // Little-endian fields; GetU32 and GetF64 come with the stream's wire formats.
 float GetF32(const std::vector<uint8_t>& bytes, size_t at);

@@ -14,8 +14,10 @@
 //   SoakDriver --minutes M --game PATH --folder FOLDER [--video-port 60000] [--game-port 60010]
 //              [--without-quorvel] [--without-strangers]
 
+#include "Peers/Pictures.h"
 #include "Peers/ScriptedPlayer.h"
 #include "Peers/VideoPlayer.h"
+#include "Support/ProcessMemory.h"
 
 #include <psapi.h>
 #include <windows.h>
@@ -24,7 +26,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -32,8 +33,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -77,52 +76,11 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
     return options.minutes > 0 && !options.game.empty() && !options.folder.empty();
 }
 
-struct ErrorTrap {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-// The number drawn into a frame: 32 cells of 16 x 32 pixels in two rows, read at their centres.
+// The number drawn into a frame, from its JPEG.
 bool ReadNumber(const std::vector<uint8_t>& file, uint32_t& number)
 {
-    jpeg_decompress_struct info{};
-    ErrorTrap trap;
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<ErrorTrap*>(common->err)->jump, 1);
-    };
-    // Sized before the jump point, so that nothing it holds changes between the jump and its return.
-    std::vector<uint8_t> rows(size_t(256) * 64);
-    if (setjmp(trap.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_GRAYSCALE;
-    jpeg_start_decompress(&info);
-    const uint32_t width = info.output_width, height = info.output_height;
-    if (width != 256 || height < 64) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    while (info.output_scanline < 64) {
-        JSAMPROW row = rows.data() + size_t(info.output_scanline) * width;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_abort_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    number = 0;
-    for (uint32_t bit = 0; bit < 32; ++bit) {
-        const uint32_t x = (bit % 16) * 16 + 8, y = (bit / 16) * 32 + 16;
-        const uint8_t value = rows[size_t(y) * width + x];
-        if (value > 192)
-            number |= 1u << bit;
-        else if (value > 64)
-            return false;  // neither black nor white: not a frame of the game
-    }
-    return true;
+    peers::Picture picture;
+    return peers::DecodeJpeg(file, picture) && peers::ReadFrameNumber(picture, number);
 }
 
 SOCKET ConnectTo(uint16_t port)
@@ -217,21 +175,6 @@ struct Sample {
     SIZE_T committed, pagefile, workingSet;
     DWORD handles;
 };
-
-// The committed private memory of a process: heaps, stacks and everything allocated, written to or not.
-SIZE_T CommittedPrivate(HANDLE process)
-{
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    uintptr_t address = 0;
-    while (VirtualQueryEx(process, reinterpret_cast<void*>(address), &region, sizeof(region)) == sizeof(region)) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
-        if (next <= address) break;
-        address = next;
-    }
-    return total;
-}
 
 std::string RandomToken()
 {
@@ -351,8 +294,8 @@ int wmain(int argc, wchar_t** argv)
             if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof(memory)) &&
                 GetProcessHandleCount(process.hProcess, &handles)) {
                 samples.push_back({std::chrono::duration<double>(Clock::now() - start).count(),
-                                   CommittedPrivate(process.hProcess), memory.PagefileUsage, memory.WorkingSetSize,
-                                   handles});
+                                   tests::CommittedPrivate(process.hProcess), memory.PagefileUsage,
+                                   memory.WorkingSetSize, handles});
             }
             nextSample += 5s;
         }

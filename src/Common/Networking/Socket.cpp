@@ -18,6 +18,10 @@ namespace {
 constexpr size_t MaxChunk = size_t(1) << 30;
 // Whole groups are gathered into one send until it holds this many buffers.
 constexpr size_t MaxGather = 64;
+// Queued pieces smaller than this share blocks of this size.
+constexpr size_t SharedBlockBytes = 4096;
+// What a queued block costs besides its bytes: its record and the heap's own header, about.
+constexpr size_t BlockOverheadBytes = 64;
 
 std::atomic<uint64_t> OpenedCount{0};
 
@@ -44,6 +48,11 @@ Socket::~Socket()
     if (locked) lock.Leave();
     if (event) CloseHandle(event);
     SocketManager::RemoveUser();
+}
+
+size_t Socket::OpenSlotsLeft() const
+{
+    return manager->OpenSlotsLeft();
 }
 
 void Socket::SetCallback(SocketCallback function, void* context)
@@ -173,11 +182,24 @@ bool Socket::Listen()
 
 bool Socket::QueueCopy(const std::byte* data, size_t length)
 {
+    // Into the room left in the last block: its bytes stay in order, and what follows them comes right after.
+    if (!sendQueue.empty()) {
+        SendRecord& last = sendQueue.back();
+        if (last.capacity - last.length >= length) {
+            std::memcpy(last.data.get() + last.length, data, length);
+            last.length += length;
+            last.groupedWithNext = corked;
+            queuedBytes += length;
+            return true;
+        }
+    }
     try {
-        auto copy = std::make_unique_for_overwrite<std::byte[]>(length);
+        size_t capacity = std::max(length, SharedBlockBytes);
+        auto copy = std::make_unique_for_overwrite<std::byte[]>(capacity);
         std::memcpy(copy.get(), data, length);
-        sendQueue.push_back(SendRecord{std::move(copy), length, 0, corked});
+        sendQueue.push_back(SendRecord{std::move(copy), capacity, length, 0, corked});
         queuedBytes += length;
+        queuedMemory += capacity + BlockOverheadBytes;
         return true;
     } catch (const std::bad_alloc&) {
         lastError = WSAENOBUFS;
@@ -313,6 +335,7 @@ bool Socket::Flush(bool& failed)
                 break;
             }
             consumed -= left;
+            queuedMemory -= std::min(queuedMemory, front.capacity + BlockOverheadBytes);
             sendQueue.pop_front();
         }
     }
@@ -473,6 +496,7 @@ void Socket::CloseLocked()
     }
     sendQueue.clear();
     queuedBytes = 0;
+    queuedMemory = 0;
     sendBuffers.clear();
     state.store(Idle, std::memory_order_relaxed);
     expectCount = expectReceived = expectReadOffset = 0;

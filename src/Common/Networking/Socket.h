@@ -96,6 +96,14 @@ public:
     uint32_t State() const { return state.load(std::memory_order_relaxed); }
     // Bytes queued and not yet taken by the system.
     size_t QueuedBytes() const { return queuedBytes; }
+    // What the queue costs in memory: its blocks, whole, and the bookkeeping of each. Small pieces share blocks, so
+    // that a stream of small messages to a peer that does not read costs little more than its bytes.
+    size_t QueuedMemory() const { return queuedMemory; }
+    // Bytes of the armed exact-size receive that have come so far (0 when none is armed).
+    size_t ExpectedReceived() const { return expectCount ? expectReceived : 0; }
+    // Sockets that can still be opened in the process before its socket thread runs out of wait slots
+    // (SocketManager::OpenSlotsLeft).
+    size_t OpenSlotsLeft() const;
     // The last Winsock error seen by a send, receive or flush.
     uint32_t LastError() const { return lastError; }
     bool IsDatagram() const { return datagram; }
@@ -105,6 +113,7 @@ private:
 
     struct SendRecord {
         std::unique_ptr<std::byte[]> data;
+        size_t capacity;
         size_t length;
         size_t offset;  // bytes of it already sent
         bool groupedWithNext;
@@ -133,6 +142,7 @@ private:
     SocketManager* manager = nullptr;
     std::deque<SendRecord> sendQueue;
     size_t queuedBytes = 0;
+    size_t queuedMemory = 0;
     std::vector<WSABUF> sendBuffers;  // scratch for gathered sends
     SocketCallback callback = nullptr;
     void* callbackContext = nullptr;

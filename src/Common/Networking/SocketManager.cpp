@@ -56,6 +56,8 @@ SocketManager::SocketManager()
 {
     waitHandles.reserve(MAXIMUM_WAIT_OBJECTS);
     waitSockets.reserve(MAXIMUM_WAIT_OBJECTS);
+    scanHandles.reserve(MAXIMUM_WAIT_OBJECTS);
+    scanSlots.reserve(MAXIMUM_WAIT_OBJECTS);
     // The thread's events exist before the thread does.
     wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     thread = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId);
@@ -93,6 +95,14 @@ void SocketManager::Retire()
 bool SocketManager::ThreadDead() const
 {
     return !thread || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
+
+size_t SocketManager::OpenSlotsLeft()
+{
+    CriticalSectionLock guard(lock);
+    size_t opened = 0;
+    for (Socket* socket : sockets) opened += socket->State() != Socket::Idle && socket->event;
+    return opened < SocketSlots ? SocketSlots - opened : 0;
 }
 
 void SocketManager::Register(Socket* socket)
@@ -190,10 +200,14 @@ void SocketManager::Run()
     // Woken for a removal (or to stop): this pass serves nothing, and the tick of this second is not sent.
     if (result == WAIT_OBJECT_0) return;
 
-    // One socket a pass: the lowest signalled slot.
+    // Every signalled socket once a pass, in slot order: the wait names the lowest, the rest are found after it, so
+    // that a socket that is always signalled (a flood of datagrams, a peer that never pauses) cannot keep the sockets
+    // behind it from being served. What each one does in its turn is bounded by its user.
     if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
-        if (Socket* socket = Claim(waitSockets, result - WAIT_OBJECT_0)) Serve(socket, Work::Events);
-        LetGo();
+        for (size_t slot = result - WAIT_OBJECT_0; slot != 0; slot = NextSignalled(slot + 1)) {
+            if (Socket* socket = Claim(waitSockets, slot)) Serve(socket, Work::Events);
+            LetGo();
+        }
     }
     if (tick) {
         for (size_t i = 0; i < passSockets.size(); ++i) {
@@ -249,6 +263,25 @@ void SocketManager::CloseSurplus()
         TEVRA_LOG_WARN(logger, L"More sockets are open than one wait can watch (%u slots): closed the %u newest",
                        static_cast<unsigned>(SocketSlots), closed);
     }
+}
+
+size_t SocketManager::NextSignalled(size_t from)
+{
+    // Under the lock, only the events of sockets still registered: Unregister needs the lock before the destructor
+    // closes an event, so none of these can be closed (or reused) while it is looked at.
+    CriticalSectionLock guard(lock);
+    scanHandles.clear();
+    scanSlots.clear();
+    for (size_t slot = from; slot < waitSockets.size(); ++slot) {
+        if (!waitSockets[slot]) continue;
+        scanHandles.push_back(waitHandles[slot]);
+        scanSlots.push_back(slot);
+    }
+    if (scanHandles.empty()) return 0;
+    auto count = static_cast<DWORD>(scanHandles.size());
+    DWORD result = WaitForMultipleObjects(count, scanHandles.data(), FALSE, 0);
+    if (result >= WAIT_OBJECT_0 + count) return 0;
+    return scanSlots[result - WAIT_OBJECT_0];
 }
 
 Socket* SocketManager::Claim(std::vector<Socket*>& list, size_t index)

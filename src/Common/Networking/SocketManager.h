@@ -2,7 +2,8 @@
 // The process's one socket thread: it waits on the network events of every opened socket, serves one of them a pass,
 // and ticks every registered socket once a second. It lives from the first socket of the process to the last.
 //
-// What users must know: only the lowest signalled socket is served in a pass; a connect that fails is not reported
+// What users must know: every signalled socket is served once a pass, so a callback must bound its own work (a few
+// datagrams, one message) and leave the rest to the next pass; a connect that fails is not reported
 // (time it out on the tick); a pass woken to drop a destroyed socket sends no tick, so that second's tick is lost.
 // One wait takes 63 sockets: beyond that the most recently opened ones are closed and reported closed.
 //
@@ -37,6 +38,9 @@ public:
     // The manager thread is gone (killed at process exit, or never started): nothing is waited for.
     bool ThreadDead() const;
 
+    // Wait slots left for sockets that are opened from now on; at 0 the next one to open is closed as surplus.
+    size_t OpenSlotsLeft();
+
 private:
     SocketManager();
     ~SocketManager() override;
@@ -52,6 +56,8 @@ private:
     // Does the work under the socket's lock.
     void Serve(Socket* socket, Work work);
     void ServeEvents(Socket* socket);
+    // The first slot from `from` on whose event is signalled (taking the signal), 0 for none.
+    size_t NextSignalled(size_t from);
     Socket* Claim(std::vector<Socket*>& list, size_t index);
     void LetGo();
 
@@ -67,6 +73,8 @@ private:
     std::vector<Socket*> waitSockets;     // slot i of waitHandles belongs to waitSockets[i]; slot 0 is wakeEvent
     std::vector<Socket*> passSockets;     // every registered socket, for the tick
     std::vector<Socket*> surplusSockets;  // opened sockets beyond what one wait can take, newest first
+    std::vector<HANDLE> scanHandles;      // NextSignalled's
+    std::vector<size_t> scanSlots;
     std::vector<Socket*> scratch;
     std::vector<uint64_t> scratchOrders;
     Socket* busy = nullptr;  // the socket whose lock the pass is taking or holds

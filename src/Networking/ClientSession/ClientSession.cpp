@@ -7,6 +7,7 @@
 #include "Networking/ClientSession/ClientSessionSeams.h"
 #include "Networking/ClientSession/FramePacing.h"
 #include "Networking/ClientSession/ProcessCommandBuffer.h"
+#include "Networking/ClientSession/RendererWaitBound.h"
 #include "Networking/Session/SessionConnection.h"
 #include "Networking/Session/SessionListener.h"
 #include "Networking/Transport/AdapterFactory.h"
@@ -132,7 +133,12 @@ BOOL CALLBACK InitClientSession(PINIT_ONCE, PVOID, PVOID*)
     State.cache = new ServerDataCache();
 
     bool received = false;
-    if (!State.buffer->Receive(true, &received, nullptr, nullptr)) {
+    bool handshake = false;
+    {
+        RendererWaitBound bound(L"its handshake");
+        handshake = State.buffer->Receive(true, &received, nullptr, nullptr);
+    }
+    if (!handshake) {
         CLOUD_FATAL(L"Session closed. Exiting.");
         return TRUE;
     }
@@ -222,7 +228,13 @@ bool ReceiveProxyReplies(bool wait, ReplyArrivedFunction arrived, const void* co
         return true;
     }
     bool received = false;
-    bool got = buffer.Receive(wait, &received, nullptr, nullptr);
+    bool got = false;
+    if (wait) {
+        RendererWaitBound bound(L"a reply");
+        got = buffer.Receive(true, &received, nullptr, nullptr);
+    } else {
+        got = buffer.Receive(false, &received, nullptr, nullptr);
+    }
     if (got) {
         if (!DeliverReplies(buffer.ReceivedBlock())) {
             State.session->MarkBroken();

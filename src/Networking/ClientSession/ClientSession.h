@@ -32,7 +32,8 @@ public:
 };
 
 // The process's command buffer, after running the bring-up unless it has run. Ends the process with "Session
-// closed. Exiting." when no session can be made or the renderer sends no handshake.
+// closed. Exiting." when no session can be made or the renderer sends no handshake (within RendererWaitBound's
+// limit).
 CloudClientCommandBuffer& ClientCommandBuffer();
 
 // The bring-up's results; null until it has finished.
@@ -47,7 +48,8 @@ using ReplyArrivedFunction = bool (*)(const void* context);
 // Receives one block from the renderer and delivers every reply in it; one pump at a time. wait false only tries
 // the pump lock and takes what has already arrived; false when nothing came. With wait true the call returns once a
 // block has been delivered, or at once when arrived(context) says so, and ends the process with "Session closed.
-// Exiting." when the session has ended or the renderer broke the stream's rules.
+// Exiting." when the session has ended, the renderer broke the stream's rules or it sent nothing within
+// RendererWaitBound's limit.
 bool ReceiveProxyReplies(bool wait, ReplyArrivedFunction arrived = nullptr, const void* context = nullptr);
 
 // Process detach, where other threads are already gone and may have died holding locks: nothing is waited for or

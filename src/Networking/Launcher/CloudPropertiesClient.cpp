@@ -76,7 +76,9 @@ void CloudPropertiesClient::OnSocketStatus(eSocketStatus status)
 {
     switch (status) {
     case eSocketReadable:
-        if (pendingLength != 0) {
+        if (unreadable) {
+            DropInput();
+        } else if (pendingLength != 0) {
             ReceiveBody();
         } else {
             ReceivePrefixes();
@@ -92,8 +94,9 @@ void CloudPropertiesClient::OnSocketStatus(eSocketStatus status)
         }
         break;
     case eSocketClosed:
-        // There is no reconnect: the game goes on without the launcher.
-        pinging = false;
+        // There is no reconnect: the game goes on without the launcher, unless the launcher had already stopped
+        // making sense, in which case the keep-alive, still running, ends the process.
+        if (!unreadable) pinging = false;
         socket->Close();
         break;
     case eSocketTick:
@@ -117,23 +120,26 @@ void CloudPropertiesClient::ReceivePrefixes()
         if (length == 0) continue;
         if (length > MaxMessageLength) {
             TEVRA_LOG_ERROR(logger,
-                            L"The launcher announced a message of %u bytes (at most %u); closing the connection",
+                            L"The launcher announced a message of %u bytes (at most %u); its messages are no longer "
+                            L"read",
                             length, MaxMessageLength);
-            AbandonConnection();
+            StopReading();
             return;
         }
         uint64_t needed = uint64_t(length) + 1;
         try {
             if (messageBuffer.size() < needed) messageBuffer.resize(needed);
         } catch (const std::bad_alloc&) {
-            TEVRA_LOG_ERROR(logger, L"No memory for a launcher message of %u bytes; closing the connection", length);
-            AbandonConnection();
+            TEVRA_LOG_ERROR(logger, L"No memory for a launcher message of %u bytes; its messages are no longer read",
+                            length);
+            StopReading();
             return;
         }
         if (!socket->ExpectBytes(length)) {
-            TEVRA_LOG_ERROR(logger, L"Cannot receive a launcher message of %u bytes: error %u; closing the connection",
+            TEVRA_LOG_ERROR(logger,
+                            L"Cannot receive a launcher message of %u bytes: error %u; its messages are no longer read",
                             length, socket->LastError());
-            AbandonConnection();
+            StopReading();
             return;
         }
         pendingLength = length;
@@ -146,9 +152,9 @@ void CloudPropertiesClient::ReceiveBody()
     // The body is reported only once it is complete; -1 means it is not.
     if (read < 0) return;
     if (static_cast<uint32_t>(read) != pendingLength) {
-        TEVRA_LOG_ERROR(logger, L"A launcher message came short (%d of %u bytes); closing the connection", read,
-                        pendingLength);
-        AbandonConnection();
+        TEVRA_LOG_ERROR(logger, L"A launcher message came short (%d of %u bytes); its messages are no longer read",
+                        read, pendingLength);
+        StopReading();
         return;
     }
     messageBuffer[pendingLength] = '\0';
@@ -158,12 +164,21 @@ void CloudPropertiesClient::ReceiveBody()
     if (pendingLength == 0 && socket->State() != Socket::Idle) ReceivePrefixes();
 }
 
-void CloudPropertiesClient::AbandonConnection()
+void CloudPropertiesClient::StopReading()
 {
-    pinging = false;
+    unreadable = true;
     pendingLength = 0;
     prefixReceived = 0;
-    socket->Close();
+    DropInput();
+}
+
+void CloudPropertiesClient::DropInput()
+{
+    // A bounded share a pass; the next readable status brings the rest.
+    char scratch[4096];
+    for (int i = 0; i < 16; ++i) {
+        if (socket->Read(scratch, sizeof(scratch)) <= 0) return;
+    }
 }
 
 void CloudPropertiesClient::SendPing()

@@ -32,7 +32,7 @@ class Value;
 
 class CloudPropertiesClient {
 public:
-    // A launcher message longer than this is taken as a broken connection, not as something to allocate.
+    // A launcher message longer than this is not something to allocate: the connection is taken as broken.
     static constexpr uint32_t MaxMessageLength = 16u << 20;
 
     // Starts connecting to host:port when host is not empty; a launcher that cannot be reached is only logged.
@@ -68,8 +68,11 @@ private:
     // Reads length prefixes and arms each body; handles an armed body that has come.
     void ReceivePrefixes();
     void ReceiveBody();
-    // The connection cannot go on (a length over the limit, a body that cannot be received): closed, no more pings.
-    void AbandonConnection();
+    // The launcher's messages cannot be followed any more (a length over the limit, a body that cannot be received):
+    // whatever it sends from now on is dropped unread. Its answers to the pings are lost with it, so the keep-alive
+    // ends the process, as for a launcher that has stopped answering.
+    void StopReading();
+    void DropInput();
 
     void HandleMessage(char* text);
     void HandleResponse(int id, const json::Value& message);
@@ -90,6 +93,7 @@ private:
     uint32_t prefixReceived = 0;
     std::vector<char> messageBuffer;  // one body and its terminating NUL
     bool pinging = false;
+    bool unreadable = false;  // StopReading has run
     std::map<int32_t, RequestKind> pendingRequests;
     bool keepAliveEnabled = false;
     PerfTimeout keepAlive;

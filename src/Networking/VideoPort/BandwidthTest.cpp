@@ -52,7 +52,8 @@ void CloudClientStreamingContext::RunBandwidthTest(uint64_t forConnection)
         while (left > 0 && stillWanted()) {
             size_t size = std::min(left, sizeof(piece));
             for (size_t i = 0; i < size; ++i) piece[i] = static_cast<unsigned char>(std::rand() & 0xFF);
-            SendOnConnection(forConnection, VideoMessage::BandwidthTestData, piece, uint32_t(size));
+            // A peer that does not keep up misses what does not fit its allowance, rather than being disconnected.
+            SendOnConnection(forConnection, VideoMessage::BandwidthTestData, piece, uint32_t(size), WhenFull::LeaveOut);
             left -= size;
         }
         Sleep(10);

@@ -1,6 +1,7 @@
 #include "Networking/VideoPort/CloudClientStreamingContext.h"
 
 #include "Common/Utility/ByteReader.h"
+#include "Common/Utility/LoggerHolder.h"
 #include "Common/Utility/Timers.h"
 #include "Networking/VideoPort/CloudStreamingServer.h"
 #include "Networking/VideoPort/StreamLogs.h"
@@ -19,14 +20,9 @@
 namespace tevra {
 namespace {
 
-constexpr int SendBufferBytes = 10 * 1024 * 1024;
+LoggerHolder contextLogger(L"Talsby.RemoteRendering.Streaming.CloudStreamingServer");
 
-bool SessionTokenConfigured()
-{
-    std::string token;
-    GetStringProperty(token, "Cloud.Session.Token", "");
-    return token.size() == StreamToken::Length;
-}
+constexpr int SendBufferBytes = 10 * 1024 * 1024;
 
 // The payload size that each type from the player must have; -1 for types whose content is tested instead.
 bool ExpectedSize(uint32_t type, int64_t& size)
@@ -60,6 +56,13 @@ bool ExpectedSize(uint32_t type, int64_t& size)
 }
 
 }  // namespace
+
+bool CloudClientStreamingContext::SessionTokenConfigured()
+{
+    std::string token;
+    GetStringProperty(token, "Cloud.Session.Token", "");
+    return token.size() == StreamToken::Length;
+}
 
 CloudClientStreamingContext::CloudClientStreamingContext(CloudStreamingServer& owner) : server(owner)
 {
@@ -95,6 +98,8 @@ bool CloudClientStreamingContext::Accept(SOCKET accepted)
     live = true;
     ending = false;
     peerAddress[0] = '\0';
+    acceptedAt = lastMessageAt = GetTickCount64();
+    partialSince = 0;
     // Armed at once, so that bytes arriving before the connected status gather into the first header. Should that
     // fail, the connection has ended already; the socket is ours either way.
     AwaitHeader();
@@ -119,7 +124,9 @@ void CloudClientStreamingContext::OnSocketCallback(eSocketStatus status)
         OnReadable();
         break;
     case eSocketTick:
-        if (live && socket.State() == Socket::Connected) {
+        if (live && DeadlinePassed()) {
+            EndConnection();
+        } else if (live && socket.State() == Socket::Connected) {
             double now = GlobalClock::GetSeconds();
             SendMessageLocked(VideoMessage::Ping, &now, sizeof(now));
         }
@@ -175,6 +182,7 @@ void CloudClientStreamingContext::OnReadable()
     if (rxReceived < rxHeader.size) return;
     rxPayload[rxHeader.size] = std::byte{0};
     headerAwaited = true;
+    partialSince = 0;
     OnMessage(rxHeader, rxPayload.data());
     if (live) AwaitHeader();
 }
@@ -186,6 +194,7 @@ void CloudClientStreamingContext::OnMessage(const VideoMessageHeader& header, co
         EndConnection();
         return;
     }
+    lastMessageAt = GetTickCount64();
     ByteReader reader(payload, payload ? header.size : 0);
     switch (VideoMessage(header.type)) {
     case VideoMessage::Pong: {
@@ -332,11 +341,51 @@ bool CloudClientStreamingContext::ConnectionLive() const
     return live && !ending && socket.State() != Socket::Idle;
 }
 
-bool CloudClientStreamingContext::SendMessageLocked(VideoMessage type, const void* payload, uint32_t size)
+bool CloudClientStreamingContext::Proven() const
+{
+    return tokenAccepted || (boundConnection != 0 && boundConnection == connection.load());
+}
+
+bool CloudClientStreamingContext::DeadlinePassed()
+{
+    ULONGLONG now = GetTickCount64();
+    if (!Proven() && now - acceptedAt >= ProofDeadlineMs && SessionTokenConfigured()) {
+        TEVRA_LOG_INFO(contextLogger, L"Closing stream %p: no token within %llu s", static_cast<void*>(this),
+                       ProofDeadlineMs / 1000);
+        return true;
+    }
+    // A message is under way once part of its header, or its header, has come.
+    bool partial = !headerAwaited || socket.ExpectedReceived() > 0;
+    if (!partial) {
+        partialSince = 0;
+    } else if (partialSince == 0) {
+        partialSince = now;
+    } else if (now - partialSince >= StallDeadlineMs) {
+        TEVRA_LOG_INFO(contextLogger, L"Closing stream %p: a message stalled half-way for %llu s",
+                       static_cast<void*>(this), StallDeadlineMs / 1000);
+        return true;
+    }
+    return false;
+}
+
+bool CloudClientStreamingContext::MayGiveWay(bool byAcceptance, ULONGLONG& since)
+{
+    CriticalSectionLock guard(socket.lock);
+    if (!live || Proven()) return false;
+    since = byAcceptance ? acceptedAt : lastMessageAt;
+    return true;
+}
+
+bool CloudClientStreamingContext::SendMessageLocked(VideoMessage type, const void* payload, uint32_t size,
+                                                    WhenFull whenFull)
 {
     if (!ConnectionLive()) return false;
-    if (socket.QueuedBytes() + sizeof(VideoMessageHeader) + size > MaxUnsentBytes) {
-        // The player does not read: the manager reports the shut connection closed, which ends it.
+    size_t allowance = Proven() ? MaxUnsentBytes : MaxUnprovenUnsentBytes;
+    if (socket.QueuedMemory() + sizeof(VideoMessageHeader) + size > allowance) {
+        if (whenFull == WhenFull::LeaveOut) return false;
+        // The peer does not read: the manager reports the shut connection closed, which ends it.
+        TEVRA_LOG_INFO(contextLogger, L"Closing stream %p: its unsent messages would cost more than %zu bytes",
+                       static_cast<void*>(this), allowance);
         ending = true;
         socket.Shutdown();
         return false;
@@ -347,11 +396,11 @@ bool CloudClientStreamingContext::SendMessageLocked(VideoMessage type, const voi
 }
 
 bool CloudClientStreamingContext::SendOnConnection(uint64_t expected, VideoMessage type, const void* payload,
-                                                   uint32_t size)
+                                                   uint32_t size, WhenFull whenFull)
 {
     CriticalSectionLock guard(socket.lock);
     if (connection.load() != expected) return false;
-    return SendMessageLocked(type, payload, size);
+    return SendMessageLocked(type, payload, size, whenFull);
 }
 
 void CloudClientStreamingContext::SendFlowControlState(bool enabled)

@@ -32,10 +32,20 @@ class CloudStreamingServer;
 
 class CloudClientStreamingContext {
 public:
-    // Unsent bytes a connection may have queued; a player that falls further behind is disconnected.
+    // What a connection's unsent messages may cost in memory (Socket::QueuedMemory): the player, once it has proved
+    // its token or been bound, may fall 64 MiB behind; anyone else gets a few replies' worth. Beyond that the
+    // connection ends, except that bandwidth-test data which do not fit are left out.
     static constexpr size_t MaxUnsentBytes = size_t(64) << 20;
+    static constexpr size_t MaxUnprovenUnsentBytes = size_t(256) << 10;
+    // With a session token configured, a connection must prove it within this time; and any connection whose message
+    // has stopped half-way is ended after this time.
+    static constexpr ULONGLONG ProofDeadlineMs = 10000;
+    static constexpr ULONGLONG StallDeadlineMs = 10000;
     static constexpr uint32_t MinInFlightLimit = 10000;
     static constexpr DWORD FlowWaitMs = 100;
+
+    // Cloud.Session.Token holds a token (exactly 64 characters): only a player who proves it is admitted.
+    static bool SessionTokenConfigured();
 
     explicit CloudClientStreamingContext(CloudStreamingServer& server);
     virtual ~CloudClientStreamingContext();
@@ -59,6 +69,9 @@ public:
 
     // Ends the current connection once: the server's release (which unbinds it), then Reset.
     void EndConnection();
+    // For the server when the socket table is full: whether this connection may give way to a new one (live, and
+    // neither admitted by its token nor bound), and since when it has been open (byAcceptance) or idle.
+    bool MayGiveWay(bool byAcceptance, ULONGLONG& since);
     // Closes the socket, the client log and the bandwidth test, and forgets the token, id and measure value.
     void Reset();
 
@@ -84,10 +97,17 @@ private:
     void StartBandwidthTest();
     void RunBandwidthTest(uint64_t forConnection);
     // Under the socket's lock: one message, unless the connection has ended or is too far behind.
-    bool SendMessageLocked(VideoMessage type, const void* payload, uint32_t size);
+    // What SendMessageLocked does with a message that would take the connection past its allowance.
+    enum class WhenFull { End, LeaveOut };
+    bool SendMessageLocked(VideoMessage type, const void* payload, uint32_t size, WhenFull whenFull = WhenFull::End);
     // The same for another thread, only while connection is still the current one.
-    bool SendOnConnection(uint64_t connection, VideoMessage type, const void* payload, uint32_t size);
+    bool SendOnConnection(uint64_t connection, VideoMessage type, const void* payload, uint32_t size,
+                          WhenFull whenFull = WhenFull::End);
     bool ConnectionLive() const;
+    // Under the socket's lock: the token was admitted, or the stream is bound on this connection.
+    bool Proven() const;
+    // On the tick: whether the connection has outlived the time to prove its token, or a message has stalled.
+    bool DeadlinePassed();
 
     void ResetFlowControl();
     void AddInFlightBytes(uint32_t bytes);
@@ -129,6 +149,11 @@ private:
     bool headerAwaited = true;
     std::vector<std::byte> rxPayload;
     uint32_t rxReceived = 0;
+    // Tick counts in milliseconds: the accept, the last whole message, and the tick that first saw the message now
+    // under way (0 while none is).
+    ULONGLONG acceptedAt = 0;
+    ULONGLONG lastMessageAt = 0;
+    ULONGLONG partialSince = 0;
 
     HANDLE bandwidthThread = nullptr;
     std::atomic<uint64_t> bandwidthConnection{0};

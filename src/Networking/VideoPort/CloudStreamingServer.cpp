@@ -104,6 +104,13 @@ void CloudStreamingServer::AcceptConnection()
 {
     SOCKET accepted = accept(listenSocket.Handle(), nullptr, nullptr);
     if (accepted == INVALID_SOCKET) return;
+    // A full socket table would close the new connection at once, so that idle strangers could lock the player
+    // out: an unproven connection gives way first.
+    if (listenSocket.OpenSlotsLeft() == 0 && !MakeRoom()) {
+        TEVRA_LOG_WARN(serverLogger, L"No room for another stream: every connection has proved its token");
+        closesocket(accepted);
+        return;
+    }
     CloudClientStreamingContext* context = AcquireContext();
     if (!context) {
         closesocket(accepted);
@@ -121,6 +128,27 @@ void CloudStreamingServer::AcceptConnection()
         return;
     }
     TEVRA_LOG_INFO(serverLogger, L"Accepting new stream %p", static_cast<void*>(context));
+}
+
+bool CloudStreamingServer::MakeRoom()
+{
+    std::vector<CloudClientStreamingContext*> active;
+    if (!CopyActiveContexts(active)) return false;
+    // With a session token, the connection open longest without proving it; without one, the one idle longest.
+    bool byAcceptance = CloudClientStreamingContext::SessionTokenConfigured();
+    CloudClientStreamingContext* oldest = nullptr;
+    ULONGLONG oldestSince = 0;
+    for (CloudClientStreamingContext* context : active) {
+        ULONGLONG since = 0;
+        if (context->MayGiveWay(byAcceptance, since) && (!oldest || since < oldestSince)) {
+            oldest = context;
+            oldestSince = since;
+        }
+    }
+    if (!oldest) return false;
+    TEVRA_LOG_INFO(serverLogger, L"Closing stream %p to make room for a new one", static_cast<void*>(oldest));
+    oldest->EndConnection();
+    return true;
 }
 
 void CloudStreamingServer::OnQuerySocketCallback(eSocketStatus status, void* context)
@@ -211,17 +239,21 @@ CloudClientStreamingContext* CloudStreamingServer::AcquireContext()
     return new (std::nothrow) CloudClientStreamingContext(*this);
 }
 
+bool CloudStreamingServer::CopyActiveContexts(std::vector<CloudClientStreamingContext*>& out)
+{
+    CriticalSectionLock guard(contextLock);
+    try {
+        out = activeContexts;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 void CloudStreamingServer::EndAllConnections()
 {
     std::vector<CloudClientStreamingContext*> active;
-    {
-        CriticalSectionLock guard(contextLock);
-        try {
-            active = activeContexts;
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-    }
+    if (!CopyActiveContexts(active)) return;
     for (CloudClientStreamingContext* context : active) context->EndConnection();
 }
 

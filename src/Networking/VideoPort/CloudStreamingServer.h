@@ -54,7 +54,11 @@ private:
     static void OnQuerySocketCallback(eSocketStatus status, void* context);
 
     void AcceptConnection();
+    // Ends the connection that gives way when the socket table is full; false when none may.
+    bool MakeRoom();
     void EchoDatagrams();
+    // The active contexts as they are now, for work outside the lock; false when there is no memory for the copy.
+    bool CopyActiveContexts(std::vector<CloudClientStreamingContext*>& out);
     // Ends every active connection; deletion is left to Stop.
     void EndAllConnections();
     TokenCheck CopyTokenCheck();

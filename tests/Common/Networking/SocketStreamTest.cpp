@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -130,21 +131,35 @@ uint8_t RecordByte(uint32_t thread, uint32_t sequence, size_t i)
     return uint8_t(thread * 31 + sequence * 7 + i);
 }
 
-TEST(SocketStream, GroupSendsFromTwoThreadsReachASlowReaderWholeAndInOrder)
-{
-    constexpr int SmallBuffer = 16 * 1024;
-    uint16_t port = 0;
-    tests::PlainSocket listener = tests::ListenIPv4(port, SmallBuffer);
+// A connected Socket and a plain peer that does not read yet, both with small system buffers, so that nearly all
+// that the socket sends waits in its own queue.
+struct SlowPeerPair {
+    static constexpr int SmallBuffer = 16 * 1024;
+    tests::PlainSocket listener;
+    tests::PlainSocket peer;
     tests::StatusLog log;
     Socket socket;
-    socket.SetCallback(tests::StatusLog::Callback, &log);
-    ASSERT_TRUE(socket.Open(false));
-    setsockopt(socket.Handle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&SmallBuffer),
-               sizeof(SmallBuffer));
-    ASSERT_TRUE(socket.Connect(tests::LoopbackAddress(port).c_str()));
-    tests::PlainSocket peer = tests::Accept(listener);
-    ASSERT_TRUE(peer.Valid());
-    ASSERT_TRUE(tests::WaitFor([&] { return log.Count(tevra::eSocketConnected) == 1; }));
+
+    bool Connect()
+    {
+        uint16_t port = 0;
+        listener = tests::ListenIPv4(port, SmallBuffer);
+        socket.SetCallback(tests::StatusLog::Callback, &log);
+        if (!socket.Open(false)) return false;
+        setsockopt(socket.Handle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&SmallBuffer),
+                   sizeof(SmallBuffer));
+        if (!socket.Connect(tests::LoopbackAddress(port).c_str())) return false;
+        peer = tests::Accept(listener);
+        return peer.Valid() && tests::WaitFor([&] { return log.Count(tevra::eSocketConnected) == 1; });
+    }
+};
+
+TEST(SocketStream, GroupSendsFromTwoThreadsReachASlowReaderWholeAndInOrder)
+{
+    SlowPeerPair pair;
+    ASSERT_TRUE(pair.Connect());
+    Socket& socket = pair.socket;
+    tests::PlainSocket& peer = pair.peer;
 
     constexpr size_t BytesPerThread = 4 << 20;
     uint32_t records[2] = {};
@@ -251,6 +266,71 @@ TEST(SocketStream, MessagesThatArriveInOneSegmentAreEachDelivered)
     ASSERT_TRUE(peer.SendAll(Framed("hello") + Framed("") + Framed("abc")));
     ASSERT_TRUE(tests::WaitFor([&] { return reader.Events().size() == 3; }));
     EXPECT_EQ(reader.Events(), (std::vector<std::string>{"hello", "", "abc"}));
+}
+
+// A socket whose peer never pauses is readable at every pass; one registered after it must still be served.
+TEST(SocketStream, ASocketThatIsAlwaysReadableLeavesTheOthersServed)
+{
+    ConnectedPair busy;  // registered first: the lowest wait slot
+    ConnectedPair quiet;
+    // One byte a status, so that busy is signalled again at once for as long as its peer sends; at the end whole
+    // chunks, so that the peer's blocked send returns.
+    std::atomic<bool> stop{false};
+    busy.log.handler = [&](tevra::eSocketStatus status) {
+        char buffer[65536];
+        if (status == tevra::eSocketReadable) busy.socket.Read(buffer, stop ? sizeof(buffer) : 1);
+    };
+    std::atomic<int> quietBytes{0};
+    quiet.log.handler = [&](tevra::eSocketStatus status) {
+        char buffer[16];
+        int got = 0;
+        if (status == tevra::eSocketReadable) got = quiet.socket.Read(buffer, sizeof(buffer));
+        if (got > 0) quietBytes += got;
+    };
+    ASSERT_TRUE(busy.Connect());
+    ASSERT_TRUE(quiet.Connect());
+    std::thread flood([&] {
+        const std::string chunk(4096, 'b');
+        while (!stop && busy.peer.SendAll(chunk)) {}
+    });
+    ASSERT_TRUE(tests::WaitFor([&] { return busy.PendingInput() > 65536; }));
+    ASSERT_TRUE(quiet.peer.SendAll("hello"));
+    EXPECT_TRUE(tests::WaitFor([&] { return quietBytes == 5; }));
+    stop = true;
+    flood.join();
+}
+
+// Small messages queued for a peer that does not read share blocks: they cost about their bytes, and still arrive
+// whole and in order.
+TEST(SocketStream, SmallQueuedMessagesCostAboutTheirBytes)
+{
+    SlowPeerPair pair;
+    ASSERT_TRUE(pair.Connect());
+    Socket& socket = pair.socket;
+    tests::PlainSocket& peer = pair.peer;
+
+    constexpr uint32_t Messages = 100000;
+    for (uint32_t i = 0; i < Messages; ++i) {
+        const uint32_t header[2] = {10, 8};
+        const uint64_t payload = i;
+        ASSERT_TRUE(socket.SendGroup({{header, sizeof(header)}, {&payload, sizeof(payload)}}));
+    }
+    size_t queued = 0, memory = 0;
+    {
+        tevra::CriticalSectionLock guard(socket.lock);
+        queued = socket.QueuedBytes();
+        memory = socket.QueuedMemory();
+    }
+    ASSERT_GT(queued, size_t(1) << 20) << "the system took nearly everything; nothing to measure";
+    EXPECT_LT(double(memory), double(queued) * 1.05 + 8192) << queued << " bytes queued";
+
+    std::string all = peer.Receive(size_t(16) * Messages);
+    ASSERT_EQ(all.size(), size_t(16) * Messages);
+    for (uint32_t i = 0; i < Messages; ++i) {
+        uint64_t payload = 0;
+        std::memcpy(&payload, all.data() + size_t(16) * i + 8, sizeof(payload));
+        ASSERT_EQ(payload, i) << "message " << i;
+    }
 }
 
 struct CloseCase {

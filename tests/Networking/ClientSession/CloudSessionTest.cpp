@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <regex>
@@ -353,6 +355,47 @@ TEST(CloudSession, AHostileOrDyingRendererEndsTheGameCleanly)
         EXPECT_EQ(result.reports, 0) << c.name;
         EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << c.name << "\n" << result.debugOutput;
         EXPECT_FALSE(Contains(result.debugOutput, "reply key")) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A renderer that takes the session and then says nothing, before its handshake or while a read-back waits for its
+// reply: the game ends with the session's report once the bound (30 s) has passed, instead of waiting for ever.
+TEST(CloudSession, ASilentRendererEndsTheGameOnceTheBoundHasPassed)
+{
+    struct Case {
+        const char* name;
+        bool handshake;
+    };
+    const Case cases[] = {{"no handshake", false}, {"no reply to a read-back", true}};
+    ScriptedRenderer renderers[2];
+    std::future<ChildResult> games[2];
+    const std::filesystem::path scratch = tests::ScratchDir();
+    for (size_t i = 0; i < 2; ++i) {
+        const std::filesystem::path folder = scratch / (cases[i].handshake ? "reply" : "handshake");
+        std::filesystem::create_directories(folder);
+        ChildOptions options = Game(renderers[i].Port(), {L"ProbeWaitReply"}, {}, folder);
+        options.timeout = std::chrono::seconds(100);
+        games[i] = Start(options);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(renderers[i].Accept()) << cases[i].name;
+        if (cases[i].handshake) {
+            ASSERT_TRUE(renderers[i].SendHandshake());
+        }
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        ChildResult result = games[i].get();
+        EXPECT_FALSE(result.timedOut) << cases[i].name;
+        EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << cases[i].name;
+        EXPECT_TRUE(Contains(result.debugOutput, "The renderer sent nothing for 30 s")) << cases[i].name;
+        EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << cases[i].name << "\n"
+                                                                              << result.debugOutput;
+        EXPECT_EQ(Contains(result.debugOutput, "waiting for replies"), cases[i].handshake) << cases[i].name;
+        std::printf("%s: the game ended after %.1f s\n", cases[i].name, double(result.elapsed.count()) / 1000);
     }
 }
 

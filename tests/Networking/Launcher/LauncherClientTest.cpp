@@ -214,7 +214,7 @@ TEST(LauncherClient, ReportsPingsAppliesChangesAndTerminates)
 enum class Reaction {
     Silent,        // reads the pings and answers none
     Shutdown,      // sends Commands.Shutdown and keeps its end open
-    HugeLength,    // announces a message of 0xFFFFFFFF bytes and keeps its end open
+    HugeLength,    // announces a message of 32 MiB, sends a little of it and reads on, answering nothing
     Close,         // closes the connection
     Listen,        // reads and answers nothing
     NotListening,  // no launcher at the address
@@ -233,8 +233,8 @@ const EndingCase EndingCases[] = {
     {"SilentLauncher", Reaction::Silent, 2, true, true, "Keep alive elapsed ("},
     {"ShutdownWithTheEndKeptOpen", Reaction::Shutdown, 2, true, false,
      "CloudPropertiesClient received Shutdown Command"},
-    {"LengthOfFourGigabytes", Reaction::HugeLength, 2, true, false,
-     "The launcher announced a message of 4294967295 bytes (at most 16777216); closing the connection"},
+    {"LengthOf32MiB", Reaction::HugeLength, 2, true, true,
+     "The launcher announced a message of 33554432 bytes (at most 16777216); its messages are no longer read"},
     {"LauncherCloses", Reaction::Close, 2, false, false, "sessionstarted: "},
     {"NoTimeOutNoPings", Reaction::Listen, 0, true, false, "sessionstarted: "},
     {"LauncherUnreachable", Reaction::NotListening, 2, true, false, "Connect(\"[127.0.0.1]:"},
@@ -262,6 +262,10 @@ TEST_P(LauncherEnding, GameLivesOnOrEnds)
         seen.start = ReceiveSessionStarted(launcher, false);
         if (!seen.start) return;
         switch (c.reaction) {
+        case Reaction::HugeLength:
+            // What follows the length is never read; the pings go on unanswered until the keep-alive ends the game.
+            launcher.SendRaw(std::string("\x00\x00\x00\x02", 4) + std::string(1000, '{'));
+            [[fallthrough]];
         case Reaction::Silent:
             while (launcher.Receive(10s)) {
                 if (seen.firstPing == Clock::time_point()) seen.firstPing = Clock::now();
@@ -270,12 +274,7 @@ TEST_P(LauncherEnding, GameLivesOnOrEnds)
             if (launcher.Ended()) seen.messagesBeforeEnd = 0;
             break;
         case Reaction::Shutdown:
-        case Reaction::HugeLength:
-            if (c.reaction == Reaction::Shutdown) {
-                launcher.Send(PropertyChanged("Commands.Shutdown", "true"));
-            } else {
-                launcher.SendRaw(std::string(4, '\xFF'));
-            }
+            launcher.Send(PropertyChanged("Commands.Shutdown", "true"));
             // The game ends the connection at once, long before its own end; this side stays open.
             seen.messagesBeforeEnd = launcher.CountUntilEnd(2s);
             WaitForChild(childDone);
@@ -315,7 +314,7 @@ TEST_P(LauncherEnding, GameLivesOnOrEnds)
         EXPECT_EQ(result.exitCode, 0u) << result.debugOutput;
         EXPECT_FALSE(Contains(result.debugOutput, "Keep alive elapsed"));
     }
-    if (c.reaction == Reaction::Shutdown || c.reaction == Reaction::HugeLength) {
+    if (c.reaction == Reaction::Shutdown) {
         if (!seen.messagesBeforeEnd) {
             ADD_FAILURE() << "the game kept the connection open";
         } else {

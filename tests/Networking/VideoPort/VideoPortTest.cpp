@@ -267,7 +267,8 @@ TEST_F(VideoPortTest, RefusalsCloseWithoutAFrameWhileTheBoundPlayerKeepsReceivin
 TEST_F(VideoPortTest, ConnectionsBeyondWhatTheSocketLayerWatchesAreClosedAndRecovered)
 {
     StartServer();
-    // More idle connections at once than one wait of the socket layer can watch: the newest are closed.
+    // More idle connections at once than one wait of the socket layer can watch: the oldest, which have not proved
+    // the token, give way to the newest.
     constexpr int crowd = 80;
     std::vector<std::unique_ptr<VideoPlayer>> players;
     for (int i = 0; i < crowd; ++i) {
@@ -276,10 +277,10 @@ TEST_F(VideoPortTest, ConnectionsBeyondWhatTheSocketLayerWatchesAreClosedAndReco
     }
     ASSERT_TRUE(WaitUntil([&] { return renderer.releases.load() > 0; }));
     EXPECT_LT(renderer.releases.load(), crowd);
-    // The first ones are served as ever.
+    // The last ones are served as ever.
     std::vector<uint8_t> stamp(8, 3);
-    ASSERT_TRUE(players.front()->Send(VideoPing, stamp));
-    EXPECT_TRUE(players.front()->ReceiveType(VideoPong));
+    ASSERT_TRUE(players.back()->Send(VideoPing, stamp));
+    EXPECT_TRUE(players.back()->ReceiveType(VideoPong));
     players.clear();
     // Every one of them gave its place back.
     ASSERT_TRUE(WaitUntil([&] { return renderer.releases.load() >= crowd; }, 20s)) << renderer.releases.load();
