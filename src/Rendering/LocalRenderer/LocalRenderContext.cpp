@@ -23,6 +23,8 @@ constexpr DWORD ThreadEndWaitMs = 5000;
 struct {
     SessionConnection* session = nullptr;
     GpuFrameTimer* timer = nullptr;
+    FrameEncoderPort* encoder = nullptr;
+    ID3D11Texture2D* stagingTexture = nullptr;  // its rows may still be read by an encoder worker
 } AbandonedToThread;
 
 // Holds streamUse shared for one use of the bound stream.
@@ -52,6 +54,8 @@ LocalRenderContext::~LocalRenderContext()
     if (!Stop()) {
         AbandonedToThread.session = session.release();
         AbandonedToThread.timer = gpuTimer.release();
+        AbandonedToThread.encoder = encoder.release();
+        AbandonedToThread.stagingTexture = stagingTexture.Detach();
         return;
     }
     if (thread) CloseHandle(thread);
