@@ -7,6 +7,7 @@
 #include "Rendering/D3D9/Device/DeviceLock.h"
 #include "Rendering/D3D9/Device/DeviceStateRecord.h"
 #include "Rendering/D3D9/Device/InternalRef.h"
+#include "Rendering/D3D9/Shaders/ShaderDeclaration.h"
 #include "Rendering/D3D9/States/StateObjectCache.h"
 
 #include <d3d11.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace tevra {
 
@@ -298,6 +300,8 @@ public:
     std::unordered_map<uint32_t, InternalRef<CloudDirect3DVertexDeclaration9>> fvfDeclarations;
     // The fixed pixel stage behind a game vertex shader, without and with a texture (ShaderObjects/GameShaders.cpp).
     std::array<InternalRef<CloudDirect3DPixelShader9>, 2> fixedPixelStages;
+    // The fixed vertex stage's outputs for a game pixel shader's variant lookup, kept so that a draw allocates nothing.
+    std::vector<ShaderDeclaration> fixedVertexOutputs;
     uint32_t fixedFunctionVertexKey = 0;
     uint32_t fixedFunctionPixelKey = 0;
     bool extended = false;

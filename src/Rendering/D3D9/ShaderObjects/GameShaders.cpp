@@ -3,6 +3,7 @@
 #include "Rendering/D3D9/Device/CloudDirect3DDevice9.h"
 #include "Rendering/D3D9/FixedFunction/FixedFunctionKeys.h"
 
+#include <iterator>
 #include <vector>
 
 namespace tevra {
@@ -97,15 +98,17 @@ bool ChooseGameShaders(CloudDirect3DDevice9& device, CloudDirect3DVertexDeclarat
     if (!pixelShader && vertexShader) pixelShader = FixedPixelStage(device, static_cast<bool>(state.textures[0]));
     if (!pixelShader) return !vertexShader;
     try {
-        std::vector<ShaderDeclaration> fixedOutputs;
         const std::vector<ShaderDeclaration>* outputs = nullptr;
         if (vertexShader) {
             outputs = &vertexShader->Outputs();
         } else {
             ShaderDeclaration records[32];
             uint32_t count = FixedFunctionOutputSignature(device.fixedFunctionVertexKey, records);
-            fixedOutputs.assign(records, records + count);
-            outputs = &fixedOutputs;
+            // Sized once for the longest signature; later draws only overwrite it.
+            if (device.fixedVertexOutputs.capacity() < std::size(records))
+                device.fixedVertexOutputs.reserve(std::size(records));
+            device.fixedVertexOutputs.assign(records, records + count);
+            outputs = &device.fixedVertexOutputs;
         }
         // The fixed pixel stage tests alpha but has no fog.
         bool fixedStage = !state.pixelShader;
