@@ -89,11 +89,11 @@ bool StartAudioMixerThread()
     return true;
 }
 
-bool ShutdownAudio()
+namespace {
+
+// Ends the mixer thread's loop and waits, bounded, for the thread to finish.
+void StopMixerThread()
 {
-    if (!AudioEnabled.load()) return true;
-    // At process exit the thread is dead and may have died holding the registry lock.
-    if (ProcessIsExiting()) return true;
     MixerRegistry& registry = Registry();
     HANDLE thread;
     {
@@ -113,6 +113,16 @@ bool ShutdownAudio()
             WaitOnAddress(&ThreadEnded, &notYet, sizeof(notYet), DWORD(deadline - now));
         }
     }
+}
+
+}  // namespace
+
+bool ShutdownAudio()
+{
+    if (!AudioEnabled.load()) return true;
+    // At process exit the thread is dead and may have died holding the registry lock: only the game port's start is
+    // given back.
+    if (!ProcessIsExiting()) StopMixerThread();
     if (GamePortServer* server = GamePortServer::Existing()) server->Stop();
     return true;
 }

@@ -8,7 +8,6 @@
 #include "Common/Utility/CloudAssert.h"
 #include "Common/Utility/Immortal.h"
 #include "Common/Utility/LoggerHolder.h"
-#include "Common/Utility/ProcessExit.h"
 #include "Utility/PropertyStore.h"
 
 #include <winsock2.h>
@@ -128,8 +127,7 @@ void GamePortServer::Stop()
         if (count == 0) return;
     } while (!startCount.compare_exchange_weak(count, uint16_t(count - 1)));
     if (count != 1) return;
-    // At process exit a killed thread may hold a socket's lock, and the system closes the sockets anyway.
-    if (ProcessIsExiting()) return;
+    // Also at process exit: a socket's lock that a killed thread holds does not stop its closing.
     clientSocket.Close();
     listenSocket.Close();
 }

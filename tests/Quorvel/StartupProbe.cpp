@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -106,4 +107,41 @@ extern "C" __declspec(dllexport) void ProbeLauncherSession()
 {
     tevra::EnsureDeferredInit();
     if (!tevra::AddPropertyObserver(&Observer)) ExitProcess(8);
+}
+
+namespace {
+
+// Whether the game port still takes a connection once the probe has detached: its static objects go after its
+// DllMain, and so after the detach sequence.
+class GamePortCheck {
+public:
+    void Arm(uint16_t gamePort) { port = gamePort; }
+    ~GamePortCheck()
+    {
+        if (!port) return;
+        SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool open = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        closesocket(probe);
+        OutputDebugStringA(open ? "game port open after detach\n" : "game port closed at detach\n");
+    }
+
+private:
+    uint16_t port = 0;
+};
+
+GamePortCheck AfterDetach;
+
+}  // namespace
+
+// Checks the configured game port after detach. Winsock is started once more, as a game that uses it does, so that
+// the library's own clean-ups leave Winsock and its sockets alive.
+extern "C" __declspec(dllexport) void ProbeCheckGamePortAfterDetach()
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    AfterDetach.Arm(static_cast<uint16_t>(tevra::GetIntProperty("Cloud.Network.GamePort", 0)));
 }

@@ -113,6 +113,24 @@ TEST(Startup, SystemCallsWorkAfterFreeLibraryWithAndWithoutStageTwo)
     }
 }
 
+// Detach gives back each start of the game port, one without audio capture and two with it, and the last closes the
+// port also when the process exits.
+TEST(Startup, DetachClosesTheGamePortWithAndWithoutAudio)
+{
+    const std::filesystem::path dir = tests::ScratchDir();
+    for (const char* audio : {"false", "true"}) {
+        SCOPED_TRACE(std::string("audio ") + audio);
+        ChildOptions options = HostIn(dir / audio);
+        options.properties =
+            std::string(R"({"Cloud":{"Network":{"GamePort":61790},"Audio":{"Enable":)") + audio + "}}}";
+        options.arguments = {L"load", Library(L"StartupProbe.dll"),    L"call", L"ProbeEnterStage2",
+                             L"call", L"ProbeCheckGamePortAfterDetach"};
+        ChildResult result = tests::RunChild(options);
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_NE(result.debugOutput.find("game port closed at detach"), std::string::npos) << result.debugOutput;
+    }
+}
+
 TEST(Logging, InfoAndErrorFilesSplitByLevel)
 {
     std::filesystem::path dir = tests::ScratchDir();

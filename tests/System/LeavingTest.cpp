@@ -1,7 +1,7 @@
-// A local-mode Direct3D 11 game streams to a player on loopback and is made to leave, in each way that a session
-// can end, several times over: each time it must end by itself with its own exit code, with no access violation,
-// no report beyond the one that ends it, no dump, and the "ok" marker in the player's tree. How fast it leaves is
-// the benchmark leave-time.
+// A local-mode game, of Direct3D 11 and of Direct3D 9, streams to a player on loopback and is made to leave, in each
+// way that a session can end, several times over: each time it must end by itself with its own exit code, with no
+// access violation, no report beyond the one that ends it, no dump, and the "ok" marker in the player's tree. How fast
+// it leaves is the benchmark leave-time.
 
 #include "Peers/LauncherPeer.h"
 #include "Peers/ScriptedPlayer.h"
@@ -38,6 +38,7 @@ struct Way {
     DWORD exitCode;
     // Ports of its own, so that the ways can run beside each other.
     uint16_t videoPort, gamePort;
+    bool d3d9 = false;
 };
 
 const Way Ways[] = {
@@ -46,6 +47,11 @@ const Way Ways[] = {
     {"FreeLibrary", L"free", Cause::LeaveFile, 0, 61752, 61762},
     {"TheLaunchersTerminate", L"stay", Cause::Terminate, ReportExitCode, 61753, 61763},
     {"ADroppedPlayer", L"stay", Cause::DroppedPlayer, ReportExitCode, 61754, 61764},
+    {"D3D9ReturnFromMain", L"return", Cause::LeaveFile, 0, 61755, 61765, true},
+    {"D3D9ExitProcessFromAnotherThread", L"exit-thread", Cause::LeaveFile, 0, 61756, 61766, true},
+    {"D3D9FreeLibrary", L"free", Cause::LeaveFile, 0, 61757, 61767, true},
+    {"D3D9TheLaunchersTerminate", L"stay", Cause::Terminate, ReportExitCode, 61758, 61768, true},
+    {"D3D9ADroppedPlayer", L"stay", Cause::DroppedPlayer, ReportExitCode, 61759, 61769, true},
 };
 
 void PrintTo(const Way& way, std::ostream* out)
@@ -97,18 +103,30 @@ TEST_P(Leaving, EndsCleanlyEveryTime)
 {
     const Way& way = GetParam();
     const fs::path scratch = tests::ScratchDir();
+    // Only the Direct3D 9 rows put forwarders beside the game; without them the system's libraries load.
+    tests::PreferNativeLibraries(L"LeavingGame.exe", L"d3d11,dxgi");
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         const fs::path dir = scratch / std::to_string(round);
         const fs::path root = PrepareRoot(dir);
         // The game runs from the folder, so that a dump would land there.
         fs::copy_file(tests::BinDir() / "LeavingGame.exe", dir / "LeavingGame.exe");
+        fs::path library = tests::BinDir() / "Quorvel.dll";
+        if (way.d3d9) {
+            // The emulation's Direct3D 11 reaches the library through the forwarders beside the game, which load the
+            // Quorvel.dll beside them.
+            const fs::path forwarders = tests::BinDir().parent_path() / "examples" / "CubeGardenOnQuorvel";
+            for (const char* name : {"d3d11.dll", "dxgi.dll"}) fs::copy_file(forwarders / name, dir / name);
+            library = dir / "Quorvel.dll";
+            fs::copy_file(tests::BinDir() / "Quorvel.dll", library);
+        }
 
         std::unique_ptr<tests::LauncherPeer> launcher;
         if (way.cause == Cause::Terminate) launcher = std::make_unique<tests::LauncherPeer>();
         tests::ChildOptions options;
         options.program = dir / "LeavingGame.exe";
-        options.arguments = {way.argument, (tests::BinDir() / "Quorvel.dll").wstring()};
+        options.arguments = {way.argument, library.wstring()};
+        if (way.d3d9) options.arguments.push_back(L"d3d9");
         options.workingDirectory = dir;
         options.properties = Properties(way, dir, launcher ? launcher->Port() : 0);
         options.timeout = 60s;

@@ -8,6 +8,21 @@
 
 namespace tevra {
 
+// How long teardown tries a lock when no other thread can run any more (process exit) but a dead one may hold it.
+inline constexpr std::chrono::milliseconds AloneLockWait{50};
+
+// Repeats attempt, which tries a lock without waiting, until it succeeds (true) or limit has passed (false).
+template <typename Attempt>
+bool TryFor(std::chrono::milliseconds limit, Attempt attempt)
+{
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
+    while (!attempt()) {
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
 class CriticalSection {
 public:
     CriticalSection() { InitializeCriticalSection(&section); }
@@ -22,12 +37,7 @@ public:
     // For teardown, when the owner may be a thread that the process has already killed: tries for at most limit.
     bool TryEnterFor(std::chrono::milliseconds limit)
     {
-        ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
-        while (!TryEnter()) {
-            if (GetTickCount64() >= deadline) return false;
-            Sleep(1);
-        }
-        return true;
+        return TryFor(limit, [this] { return TryEnter(); });
     }
 
     CRITICAL_SECTION* Native() { return &section; }

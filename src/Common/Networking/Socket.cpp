@@ -2,6 +2,7 @@
 
 #include "Common/Networking/ParseSocketAddress.h"
 #include "Common/Networking/SocketManager.h"
+#include "Common/Utility/ProcessExit.h"
 
 #include <ws2tcpip.h>
 
@@ -37,15 +38,7 @@ Socket::Socket()
 Socket::~Socket()
 {
     manager->Unregister(this);
-    // A thread killed at process exit may still own the lock; nothing else runs then.
-    bool locked = true;
-    if (manager->ThreadDead()) {
-        locked = lock.TryEnterFor(std::chrono::milliseconds(50));
-    } else {
-        lock.Enter();
-    }
-    CloseLocked();
-    if (locked) lock.Leave();
+    CloseAlone(ProcessIsExiting() || manager->ThreadDead());
     if (event) CloseHandle(event);
     SocketManager::RemoveUser();
 }
@@ -484,8 +477,20 @@ bool Socket::Shutdown()
 
 void Socket::Close()
 {
-    CriticalSectionLock guard(lock);
+    CloseAlone(ProcessIsExiting());
+}
+
+void Socket::CloseAlone(bool alone)
+{
+    // A thread killed at process exit may still own the lock; nothing else runs then, so the socket is closed anyway.
+    bool locked = true;
+    if (alone) {
+        locked = lock.TryEnterFor(AloneLockWait);
+    } else {
+        lock.Enter();
+    }
     CloseLocked();
+    if (locked) lock.Leave();
 }
 
 void Socket::CloseLocked()

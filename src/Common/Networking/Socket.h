@@ -82,7 +82,8 @@ public:
 
     // Shuts the connection down in both directions; the manager then reports it closed.
     bool Shutdown();
-    // Closes the socket (`socket` back to 0), drops the queue, disarms the exact-size receive, state Idle.
+    // Closes the socket (`socket` back to 0), drops the queue, disarms the exact-size receive, state Idle. At process
+    // exit it waits for the lock only a moment (a killed thread may hold it) and closes all the same.
     void Close();
 
     // Calls the status callback, when one is set.
@@ -123,6 +124,8 @@ private:
     // A fresh connection: blocked for writing until its first writable event, no close seen.
     void ResetConnection();
     void CloseLocked();
+    // Close under the lock; alone (no other thread can run, but a dead one may hold the lock): the lock is tried.
+    void CloseAlone(bool alone);
     bool QueueCopy(const std::byte* data, size_t length);
     // Flushes; failed tells an error from a push-back.
     bool Flush(bool& failed);

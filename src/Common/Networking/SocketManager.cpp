@@ -3,6 +3,7 @@
 #include "Common/Networking/Socket.h"
 #include "Common/Utility/DebugPrint.h"
 #include "Common/Utility/LoggerHolder.h"
+#include "Common/Utility/ProcessExit.h"
 
 #include <log4cplus/config.hxx>
 
@@ -17,6 +18,18 @@ LoggerHolder logger(L"Pellix.Networking.Socket");
 SRWLOCK ManagerLock = SRWLOCK_INIT;
 SocketManager* Manager = nullptr;
 size_t SocketCount = 0;
+
+// The manager lock, blocking while other threads run. At process exit every other thread has been killed, and the
+// manager thread takes the lock whenever it makes or destroys a socket (each video connection): it is then tried
+// for a moment only, and false means it is held by a dead thread.
+bool AcquireManagerLock()
+{
+    if (!ProcessIsExiting()) {
+        AcquireSRWLockExclusive(&ManagerLock);
+        return true;
+    }
+    return TryFor(AloneLockWait, [] { return TryAcquireSRWLockExclusive(&ManagerLock) != FALSE; });
+}
 
 constexpr DWORD PassTimeoutMs = 100;
 constexpr DWORD StopTimeoutMs = 2000;
@@ -42,7 +55,8 @@ SocketManager* SocketManager::AddUser()
 
 void SocketManager::RemoveUser()
 {
-    AcquireSRWLockExclusive(&ManagerLock);
+    // Held by a dead thread: the count and the manager stay as they are, the process is ending.
+    if (!AcquireManagerLock()) return;
     if (SocketCount > 0) --SocketCount;
     if (SocketCount == 0 && Manager) {
         SocketManager* retiring = Manager;
@@ -114,10 +128,11 @@ void SocketManager::Register(Socket* socket)
 void SocketManager::Unregister(Socket* socket)
 {
     bool ownThread = GetCurrentThreadId() == threadId;
-    bool dead = !ownThread && ThreadDead();
-    // A manager thread killed at process exit may have died holding the lock.
+    // At process exit every other thread is dead (the manager thread too, unless it is the one ending the process),
+    // and one of them may have died holding the lock.
+    bool dead = ProcessIsExiting() || (!ownThread && ThreadDead());
     if (dead) {
-        if (!lock.TryEnterFor(std::chrono::milliseconds(50))) return;
+        if (!lock.TryEnterFor(AloneLockWait)) return;
     } else {
         lock.Enter();
     }
