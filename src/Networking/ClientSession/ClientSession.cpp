@@ -7,11 +7,11 @@
 #include "Networking/ClientSession/ClientSessionSeams.h"
 #include "Networking/ClientSession/FramePacing.h"
 #include "Networking/ClientSession/ProcessCommandBuffer.h"
-#include "Networking/ClientSession/RendererWaitBound.h"
 #include "Networking/Session/SessionConnection.h"
 #include "Networking/Session/SessionListener.h"
 #include "Networking/Transport/AdapterFactory.h"
 #include "Rendering/CommandBuffer/BlockReader.h"
+#include "Rendering/CommandBuffer/RendererWaitBound.h"
 #include "Rendering/CommandBuffer/StreamRecords.h"
 #include "Utility/CloudEnvironment.h"
 #include "Utility/PropertyStore.h"
@@ -135,7 +135,7 @@ BOOL CALLBACK InitClientSession(PINIT_ONCE, PVOID, PVOID*)
     bool received = false;
     bool handshake = false;
     {
-        RendererWaitBound bound(L"its handshake");
+        RendererWaitBound bound(RendererWaitBound::Wait::Handshake);
         handshake = State.buffer->Receive(true, &received, nullptr, nullptr);
     }
     if (!handshake) {
@@ -230,7 +230,7 @@ bool ReceiveProxyReplies(bool wait, ReplyArrivedFunction arrived, const void* co
     bool received = false;
     bool got = false;
     if (wait) {
-        RendererWaitBound bound(L"a reply");
+        RendererWaitBound bound(RendererWaitBound::Wait::Reply);
         got = buffer.Receive(true, &received, nullptr, nullptr);
     } else {
         got = buffer.Receive(false, &received, nullptr, nullptr);

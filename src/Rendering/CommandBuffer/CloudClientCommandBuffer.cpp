@@ -2,6 +2,7 @@
 
 #include "Common/Utility/CloudAssert.h"
 #include "Networking/Session/SessionConnection.h"
+#include "Rendering/CommandBuffer/RendererWaitBound.h"
 #include "Utility/PropertyStore.h"
 
 #include <windows.h>
@@ -208,6 +209,7 @@ bool CloudClientCommandBuffer::Flush(bool frameEnd)
         lastFlushTick = GetTickCount();
         // Under the lock on purpose: no game thread begins the next frame before the renderer grants a credit.
         if (frameEnd && session && session->GetConnection() && !session->IsBroken()) {
+            RendererWaitBound bound(RendererWaitBound::Wait::SendCredit);
             session->GetConnection()->WaitForSendCredit();
         }
         return true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -362,39 +363,54 @@ TEST(CloudSession, AHostileOrDyingRendererEndsTheGameCleanly)
 
 namespace {
 
-// A renderer that takes the session and then says nothing, before its handshake or while a read-back waits for its
-// reply: the game ends with the session's report once the bound (30 s) has passed, instead of waiting for ever.
+// A renderer that takes the session and then says nothing, before its handshake, while a read-back waits for its
+// reply or while the third frame waits for a send credit (it never pings): the game ends with the session's report
+// once the bound (30 s) has passed, instead of waiting for ever.
 TEST(CloudSession, ASilentRendererEndsTheGameOnceTheBoundHasPassed)
 {
     struct Case {
         const char* name;
         bool handshake;
+        std::wstring probe;
+        const char* reached;  // printed before the wait, or null
+        const char* wait;     // as the log names it
     };
-    const Case cases[] = {{"no handshake", false}, {"no reply to a read-back", true}};
-    ScriptedRenderer renderers[2];
-    std::future<ChildResult> games[2];
+    const Case cases[] = {
+        {"no handshake", false, L"ProbeWaitReply", nullptr, "its handshake"},
+        {"no reply to a read-back", true, L"ProbeWaitReply", "waiting for replies", "a reply"},
+        {"no ping for the third frame", true, L"ProbeFrames", "frame 2 ended", "a send credit"},
+    };
+    constexpr size_t count = std::size(cases);
+    ScriptedRenderer renderers[count];
+    std::future<ChildResult> games[count];
     const std::filesystem::path scratch = tests::ScratchDir();
-    for (size_t i = 0; i < 2; ++i) {
-        const std::filesystem::path folder = scratch / (cases[i].handshake ? "reply" : "handshake");
+    for (size_t i = 0; i < count; ++i) {
+        const std::filesystem::path folder = scratch / ("case" + std::to_string(i));
         std::filesystem::create_directories(folder);
-        ChildOptions options = Game(renderers[i].Port(), {L"ProbeWaitReply"}, {}, folder);
+        ChildOptions options = Game(renderers[i].Port(), {cases[i].probe}, {{"Probe.Frames", "5"}}, folder);
         options.timeout = std::chrono::seconds(100);
         games[i] = Start(options);
     }
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         ASSERT_TRUE(renderers[i].Accept()) << cases[i].name;
         if (cases[i].handshake) {
             ASSERT_TRUE(renderers[i].SendHandshake());
         }
     }
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         ChildResult result = games[i].get();
         EXPECT_FALSE(result.timedOut) << cases[i].name;
         EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << cases[i].name;
-        EXPECT_TRUE(Contains(result.debugOutput, "The renderer sent nothing for 30 s")) << cases[i].name;
-        EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << cases[i].name << "\n"
-                                                                              << result.debugOutput;
-        EXPECT_EQ(Contains(result.debugOutput, "waiting for replies"), cases[i].handshake) << cases[i].name;
+        const std::string logged =
+            std::string("The renderer did not answer for 30 s while the game waited for ") + cases[i].wait;
+        EXPECT_TRUE(Contains(result.debugOutput, logged)) << cases[i].name << "\n" << result.debugOutput;
+        EXPECT_TRUE(Contains(result.debugOutput, "Session closed. Exiting.")) << cases[i].name;
+        if (cases[i].reached) {
+            EXPECT_TRUE(Contains(result.debugOutput, cases[i].reached)) << cases[i].name;
+        } else {
+            EXPECT_FALSE(Contains(result.debugOutput, "waiting for replies")) << cases[i].name;
+        }
+        EXPECT_FALSE(Contains(result.debugOutput, "frame 3 ended")) << cases[i].name;
         std::printf("%s: the game ended after %.1f s\n", cases[i].name, double(result.elapsed.count()) / 1000);
     }
 }

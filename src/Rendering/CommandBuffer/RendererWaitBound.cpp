@@ -1,9 +1,10 @@
-#include "Networking/ClientSession/RendererWaitBound.h"
+#include "Rendering/CommandBuffer/RendererWaitBound.h"
 
 #include "Common/Networking/Socket.h"
 #include "Common/Utility/CloudAssert.h"
 #include "Common/Utility/LoggerHolder.h"
 
+#include <array>
 #include <atomic>
 #include <new>
 
@@ -12,9 +13,14 @@ namespace {
 
 LoggerHolder logger(L"Ostwin.Networking.CloudClientSession");
 
-// When the wait under way began (tick count in milliseconds), 0 while none is.
-std::atomic<ULONGLONG> ArmedAt{0};
-std::atomic<const wchar_t*> Waiting{nullptr};
+using Wait = RendererWaitBound::Wait;
+
+// For the log, by kind of wait.
+constexpr std::array<const wchar_t*, 3> WaitNames = {L"its handshake", L"a reply", L"a send credit"};
+static_assert(size_t(Wait::SendCredit) + 1 == WaitNames.size());
+
+// When the wait of each kind under way began (tick count in milliseconds), 0 while none is.
+std::array<std::atomic<ULONGLONG>, WaitNames.size()> ArmedAt{};
 
 // A socket that is never opened, for its one-second tick on the socket thread: the bound needs no thread of its own.
 // It lives as long as the process.
@@ -24,12 +30,15 @@ Socket* Ticker = nullptr;
 void OnTick(eSocketStatus status, void*)
 {
     if (status != eSocketTick) return;
-    ULONGLONG armedAt = ArmedAt.load();
-    if (armedAt == 0 || GetTickCount64() - armedAt < RendererWaitBound::LimitMs) return;
-    const wchar_t* what = Waiting.load();
-    TEVRA_LOG_ERROR(logger, L"The renderer sent nothing for %lu s while the game waited for %s",
-                    RendererWaitBound::LimitMs / 1000, what ? what : L"it");
-    CLOUD_FATAL(L"Session closed. Exiting.");
+    ULONGLONG now = GetTickCount64();
+    for (size_t kind = 0; kind < ArmedAt.size(); ++kind) {
+        ULONGLONG armedAt = ArmedAt[kind].load();
+        if (armedAt == 0 || now - armedAt < RendererWaitBound::LimitMs) continue;
+        TEVRA_LOG_ERROR(logger, L"The renderer did not answer for %lu s while the game waited for %s",
+                        RendererWaitBound::LimitMs / 1000, WaitNames[kind]);
+        CLOUD_FATAL(L"Session closed. Exiting.");
+        return;
+    }
 }
 
 BOOL CALLBACK CreateTicker(PINIT_ONCE, PVOID, PVOID*)
@@ -46,17 +55,16 @@ BOOL CALLBACK CreateTicker(PINIT_ONCE, PVOID, PVOID*)
 
 }  // namespace
 
-RendererWaitBound::RendererWaitBound(const wchar_t* what)
+RendererWaitBound::RendererWaitBound(Wait kind) : wait(kind)
 {
     InitOnceExecuteOnce(&TickerOnce, CreateTicker, nullptr, nullptr);
-    Waiting.store(what);
     ULONGLONG now = GetTickCount64();
-    ArmedAt.store(now ? now : 1);
+    ArmedAt[size_t(kind)].store(now ? now : 1);
 }
 
 RendererWaitBound::~RendererWaitBound()
 {
-    ArmedAt.store(0);
+    ArmedAt[size_t(wait)].store(0);
 }
 
 }  // namespace tevra
