@@ -11,7 +11,10 @@ public:
     {
         return encoder.Submit(sink, mapped.pData, mapped.RowPitch, size, format);
     }
-    void ReleaseMapping() override { encoder.ReleaseMapping(); }
+    bool ReleaseMapping(const D3D11_MAPPED_SUBRESOURCE& mapped, bool wait) override
+    {
+        return encoder.ReleaseMapping(mapped.pData, wait);
+    }
     void WaitForFrameSlot() override { encoder.WaitForFrameSlot(); }
 
 private:

@@ -9,6 +9,7 @@
 #include "Rendering/Gui/GuiSurface.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace tevra {
@@ -24,7 +25,7 @@ struct {
     SessionConnection* session = nullptr;
     GpuFrameTimer* timer = nullptr;
     FrameEncoderPort* encoder = nullptr;
-    ID3D11Texture2D* stagingTexture = nullptr;  // its rows may still be read by an encoder worker
+    std::vector<StagingTexture>* stagingTextures = nullptr;  // their rows may still be read by an encoder worker
 } AbandonedToThread;
 
 // Holds streamUse shared for one use of the bound stream.
@@ -42,7 +43,8 @@ private:
 }  // namespace
 
 LocalRenderContext::LocalRenderContext(std::unique_ptr<FrameEncoderPort> givenEncoder)
-    : encoder(givenEncoder ? std::move(givenEncoder) : CreateJpegFrameEncoder())
+    : encoder(givenEncoder ? std::move(givenEncoder) : CreateJpegFrameEncoder()),
+      stagingLimit(size_t(MaxEncodingFrames()))
 {
     sendTimer.Restart();
 }
@@ -55,12 +57,13 @@ LocalRenderContext::~LocalRenderContext()
         AbandonedToThread.session = session.release();
         AbandonedToThread.timer = gpuTimer.release();
         AbandonedToThread.encoder = encoder.release();
-        AbandonedToThread.stagingTexture = stagingTexture.Detach();
+        AbandonedToThread.stagingTextures =
+            std::make_unique<std::vector<StagingTexture>>(std::move(stagingTextures)).release();
         return;
     }
     if (thread) CloseHandle(thread);
     // At the process's exit the device's own threads are dead, and an unmap would wait for them.
-    if (!ProcessIsExiting()) ReleaseStagingTexture();
+    if (!ProcessIsExiting()) ClearStagingTextures();
     session.reset();
     gpuTimer.reset();
     window.reset();
@@ -216,21 +219,68 @@ void LocalRenderContext::CaptureFrame()
         if (titleChanged.exchange(false, std::memory_order_acq_rel)) window->UpdateTitle(UserId().Text());
         if (frame) window->Update(replayContext, frame, this);
     }
-    if (!stagingTexture) return;  // no swap chain yet: nothing to capture
+    // Nothing to capture before the first swap chain, or when the present copied nothing.
+    if (capturing >= stagingTextures.size()) return;
+    StagingTexture& staging = stagingTextures[capturing];
+    capturing = SIZE_MAX;
+    if (staging.mapped) return;
     D3D11_TEXTURE2D_DESC desc;
-    stagingTexture->GetDesc(&desc);
-    D3D11_MAPPED_SUBRESOURCE mapped = {};
-    if (FAILED(replayContext->Map(stagingTexture.Get(), 0, D3D11_MAP_READ, 0, &mapped))) return;
-    stagingMapped = encoder && encoder->Submit(*this, mapped, FrameSize{desc.Width, desc.Height}, desc.Format);
-    if (!stagingMapped) replayContext->Unmap(stagingTexture.Get(), 0);
+    staging.texture->GetDesc(&desc);
+    if (FAILED(replayContext->Map(staging.texture.Get(), 0, D3D11_MAP_READ, 0, &staging.mapping))) return;
+    staging.mapped =
+        encoder && encoder->Submit(*this, staging.mapping, FrameSize{desc.Width, desc.Height}, desc.Format);
+    if (!staging.mapped) replayContext->Unmap(staging.texture.Get(), 0);
 }
 
-void LocalRenderContext::ReleaseStagingTexture()
+bool LocalRenderContext::ReleaseStaging(StagingTexture& staging, bool wait)
 {
-    if (!stagingMapped) return;
-    stagingMapped = false;
-    encoder->ReleaseMapping();
-    replayContext->Unmap(stagingTexture.Get(), 0);
+    if (!staging.mapped) return true;
+    if (!encoder->ReleaseMapping(staging.mapping, wait)) return false;
+    staging.mapped = false;
+    replayContext->Unmap(staging.texture.Get(), 0);
+    return true;
+}
+
+ID3D11Texture2D* LocalRenderContext::NextStagingTexture()
+{
+    if (stagingTextures.empty()) return nullptr;
+    if (!ReleaseStaging(stagingTextures[stagingNext], false) && stagingTextures.size() < stagingLimit &&
+        !stagingGrowthFailed) {
+        // Every texture holds a frame that the encoder still reads: one more lets this frame go on, in the ring's
+        // order before the oldest, which is waited for only once the ring is full.
+        D3D11_TEXTURE2D_DESC desc;
+        stagingTextures.front().texture->GetDesc(&desc);
+        ComPtr<ID3D11Texture2D> added;
+        HRESULT result = device->CreateTexture2D(&desc, nullptr, &added);
+        bool inserted = false;
+        if (SUCCEEDED(result) && added) {
+            try {
+                stagingTextures.insert(stagingTextures.begin() + ptrdiff_t(stagingNext),
+                                       StagingTexture{std::move(added)});
+                inserted = true;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (!inserted) {
+            // The ring stays as it is for this swap chain.
+            stagingGrowthFailed = true;
+            TEVRA_LOG_ERROR(Log, L"Creating another staging texture failed: 0x%08x", static_cast<unsigned>(result));
+        }
+    }
+    StagingTexture& staging = stagingTextures[stagingNext];
+    ReleaseStaging(staging, true);
+    capturing = stagingNext;
+    stagingNext = (stagingNext + 1) % stagingTextures.size();
+    return staging.texture.Get();
+}
+
+void LocalRenderContext::ClearStagingTextures()
+{
+    for (StagingTexture& staging : stagingTextures) ReleaseStaging(staging, true);
+    stagingTextures.clear();
+    stagingNext = 0;
+    capturing = SIZE_MAX;
+    stagingGrowthFailed = false;
 }
 
 void LocalRenderContext::ReleaseDeferred()

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,13 @@ struct SubresourceEntry {
     uint32_t rowPitch = 0;  // as the game gave it
     bool flag = false;
     std::vector<std::byte> data;  // packed rows of the level
+};
+
+// A staging texture of the capture ring, with its mapping while the encoder reads a frame from it in place.
+struct StagingTexture {
+    ComPtr<ID3D11Texture2D> texture;
+    bool mapped = false;
+    D3D11_MAPPED_SUBRESOURCE mapping = {};
 };
 
 class LocalRenderContext : public LocalFrameSink, public OverlayStatisticsWriter {
@@ -86,7 +94,10 @@ public:
     D3D11_TEXTURE2D_DESC backBufferDesc = {};
     ComPtr<ID3D11Texture2D> backBuffer;
     ComPtr<ID3D11Texture2D> resolveTexture;
-    ComPtr<ID3D11Texture2D> stagingTexture;
+    // The capture ring, in the order of use from stagingNext on: the first texture is made with the swap chain, the
+    // others when a frame finds every one still read by the encoder, up to Cloud.Local.MaxEncodingFrames.
+    std::vector<StagingTexture> stagingTextures;
+    size_t stagingNext = 0;
     bool presented = false;
     HandleMap handles;
     HandleSet pendingQueries;
@@ -98,9 +109,11 @@ public:
     std::unique_ptr<LocalRenderContextWindow> window;
     std::atomic<bool> titleChanged{false};
 
-    // Unmaps the staging texture once the encoder has read the last frame from it; before anything writes to the
-    // texture or replaces it.
-    void ReleaseStagingTexture();
+    // The staging texture that the presented frame is copied into, unmapped: the oldest of the ring once the encoder
+    // has read its frame, a new one while every texture is read and the ring has room. Null without a swap chain.
+    ID3D11Texture2D* NextStagingTexture();
+    // Unmaps every staging texture once the encoder has read its frame, and lets them go.
+    void ClearStagingTextures();
 
     // Calls on the bound stream, each holding streamUse; nothing happens while none is bound.
     void SetPendingMeasure(uint32_t measureValue);
@@ -113,10 +126,15 @@ private:
     void CaptureFrame();
     void GrantNextFrame();
     void ReleaseDeferred();
+    // Unmaps a staging texture once the encoder no longer reads from it; without wait, false while it does.
+    bool ReleaseStaging(StagingTexture& staging, bool wait);
 
     std::unique_ptr<FrameEncoderPort> encoder;
-    // The staging texture stays mapped while the encoder reads the frame from it.
-    bool stagingMapped = false;
+    // The most staging textures: one for each frame that may be queued for or in encoding.
+    const size_t stagingLimit;
+    // The texture of the ring that the last present copied into, until it is captured; none past the end.
+    size_t capturing = SIZE_MAX;
+    bool stagingGrowthFailed = false;
     std::unique_ptr<SessionConnection> session;
     PerfTimer sendTimer;
     std::atomic<bool> running{false};

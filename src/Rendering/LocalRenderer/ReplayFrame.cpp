@@ -32,10 +32,9 @@ bool SetUpSwapChain(LocalRenderContext& context, Handle swapChain, const SwapCha
 {
     context.handles.Insert(swapChain, local::Dummy::Create("SwapChain"));
 
-    context.ReleaseStagingTexture();
+    context.ClearStagingTextures();
     context.backBuffer.Reset();
     context.resolveTexture.Reset();
-    context.stagingTexture.Reset();
     // Pending queries stay pending: the game waits for their answers whatever the swap chain.
     context.window.reset();
 
@@ -62,7 +61,9 @@ bool SetUpSwapChain(LocalRenderContext& context, Handle swapChain, const SwapCha
     D3D11_TEXTURE2D_DESC staging = single;
     staging.Usage = D3D11_USAGE_STAGING;
     staging.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    if (!CreateTexture(context, staging, context.stagingTexture, L"staging texture")) return false;
+    ComPtr<ID3D11Texture2D> stagingTexture;
+    if (!CreateTexture(context, staging, stagingTexture, L"staging texture")) return false;
+    context.stagingTextures.push_back(StagingTexture{std::move(stagingTexture)});
 
     if (GetBoolProperty("Cloud.Local.ShowWindow", false)) {
         D3D11_TEXTURE2D_DESC shared = single;
@@ -160,15 +161,14 @@ bool Present(LocalRenderContext& context, const CommandView& command, CloudClien
     ID3D11DeviceContext* device = context.replayContext;
     // A cast view still bound at the present holds part of the frame.
     CopyBackBoundCasts(context);
-    if (context.backBuffer && context.stagingTexture) {
+    if (context.backBuffer && !context.stagingTextures.empty()) {
         ID3D11Texture2D* frame = context.backBuffer.Get();
         if (context.resolveTexture) {
             device->ResolveSubresource(context.resolveTexture.Get(), 0, context.backBuffer.Get(), 0,
                                        context.backBufferDesc.Format);
             frame = context.resolveTexture.Get();
         }
-        context.ReleaseStagingTexture();
-        device->CopyResource(context.stagingTexture.Get(), frame);
+        device->CopyResource(context.NextStagingTexture(), frame);
     }
     if (context.gpuTimer) context.gpuTimer->MarkPresent();
     context.presented = true;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -17,13 +18,21 @@ struct FrameStore {
     std::mutex lock;
     std::condition_variable changed;
     std::vector<CapturedFrame> frames;
-    // Times the render context let a frame's mapping change before it was released.
+    // Times the render context let a frame's mapping change before it was released, or gave the encoder more frames
+    // than it has slots.
     size_t mappingFaults = 0;
+    // The mappings that the encoder reads from, each with the frame that it must still hold.
+    std::vector<std::pair<D3D11_MAPPED_SUBRESOURCE, size_t>> held;
+    // While stalled the encoder reads nothing: no mapping is let go and every slot stays taken.
+    bool stalled = false;
 };
 FrameStore Frames;
 
+// As many frames as the JPEG encoder takes by default before the replay waits.
+constexpr size_t EncoderSlots = 5;
+
 // Claims to read every frame in place, as the JPEG encoder does with one worker: the rows must still hold the frame
-// when the mapping is released, and no frame may come while the last one is held.
+// when the mapping is released, and no frame may come while every slot is held.
 class StoringEncoder final : public tevra::FrameEncoderPort {
 public:
     bool Submit(tevra::LocalFrameSink&, const D3D11_MAPPED_SUBRESOURCE& mapped, tevra::FrameSize size,
@@ -39,31 +48,37 @@ public:
                         size_t(width) * bytesPerPixel);
         }
         std::lock_guard guard(Frames.lock);
-        if (held) ++Frames.mappingFaults;
-        held = mapped;
+        if (Frames.held.size() >= EncoderSlots) ++Frames.mappingFaults;
+        Frames.held.emplace_back(mapped, Frames.frames.size());
         Frames.frames.push_back(std::move(frame));
         Frames.changed.notify_all();
         return true;
     }
-    void ReleaseMapping() override
+    bool ReleaseMapping(const D3D11_MAPPED_SUBRESOURCE& mapped, bool wait) override
     {
-        std::lock_guard guard(Frames.lock);
-        if (!held) return;
-        const CapturedFrame& frame = Frames.frames.back();
+        std::unique_lock guard(Frames.lock);
+        auto held = std::find_if(Frames.held.begin(), Frames.held.end(),
+                                 [&](const auto& entry) { return entry.first.pData == mapped.pData; });
+        if (held == Frames.held.end()) return true;
+        if (Frames.stalled && !wait) return false;
+        Frames.changed.wait(guard, [] { return !Frames.stalled; });
+        const CapturedFrame& frame = Frames.frames[held->second];
         size_t rowBytes = frame.bytes.size() / frame.height;
         for (uint32_t y = 0; y < frame.height; ++y) {
             if (std::memcmp(frame.bytes.data() + y * rowBytes,
-                            static_cast<const uint8_t*>(held->pData) + size_t(y) * held->RowPitch, rowBytes) != 0) {
+                            static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch, rowBytes) != 0) {
                 ++Frames.mappingFaults;
                 break;
             }
         }
-        held.reset();
+        Frames.held.erase(held);
+        return true;
     }
-    void WaitForFrameSlot() override {}
-
-private:
-    std::optional<D3D11_MAPPED_SUBRESOURCE> held;
+    void WaitForFrameSlot() override
+    {
+        std::unique_lock guard(Frames.lock);
+        Frames.changed.wait(guard, [] { return !Frames.stalled || Frames.held.size() < EncoderSlots; });
+    }
 };
 
 bool IsBgra(DXGI_FORMAT format)
@@ -86,6 +101,8 @@ ReplayLink::ReplayLink()
         std::lock_guard guard(Frames.lock);
         Frames.frames.clear();
         Frames.mappingFaults = 0;
+        Frames.held.clear();
+        Frames.stalled = false;
     }
     if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
                                  nullptr, &immediate))) {
@@ -122,6 +139,7 @@ ReplayLink::~ReplayLink()
 
 void ReplayLink::Close()
 {
+    StallEncoder(false);
     buffer.reset();
     session.reset();
     if (renderer) renderer->Stop();
@@ -163,6 +181,19 @@ std::vector<CapturedFrame> ReplayLink::WaitForFrames(size_t count)
     std::unique_lock guard(Frames.lock);
     Frames.changed.wait_for(guard, TimeLimit, [&] { return Frames.frames.size() >= count; });
     return Frames.frames;
+}
+
+void ReplayLink::StallEncoder(bool stall)
+{
+    std::lock_guard guard(Frames.lock);
+    Frames.stalled = stall;
+    Frames.changed.notify_all();
+}
+
+size_t ReplayLink::HeldMappings()
+{
+    std::lock_guard guard(Frames.lock);
+    return Frames.held.size();
 }
 
 size_t ReplayLink::MappingFaults()

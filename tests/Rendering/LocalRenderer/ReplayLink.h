@@ -69,8 +69,13 @@ public:
     bool WaitForReply(tevra::Handle handle, Reply& out, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // The first count frames captured, within the time limit.
     std::vector<CapturedFrame> WaitForFrames(size_t count);
-    // How often a captured frame's mapping changed, or a frame came, before the encoder let the mapping go.
+    // How often a captured frame's mapping changed before the encoder let it go, or a frame came while every slot
+    // was taken.
     size_t MappingFaults();
+    // The mappings that the encoder still reads from.
+    size_t HeldMappings();
+    // A stalled encoder reads nothing until it goes on; Close lets it go on.
+    void StallEncoder(bool stall);
     // True once the renderer has let the session go.
     bool WaitForSessionEnd();
     // Ends the game's side: the replay thread sees the session go and ends.

@@ -319,23 +319,30 @@ INSTANTIATE_TEST_SUITE_P(Formats, FrameTest,
                                                    DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 188}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The encoder reads the staging texture in place: it stays mapped and unchanged until the encoder lets it go, before
-// the next present copies into it and before a new swap chain replaces it.
+void WriteClear(ReplayLink& link, Handle view, float red, float green, float blue)
+{
+    ClearRenderTargetViewRecord record = {};
+    record.renderTargetView = view;
+    record.color[0] = red, record.color[1] = green, record.color[2] = blue, record.color[3] = 1.0f;
+    link.Write(record);
+}
+
+// The encoder reads the staging textures in place: each stays mapped and unchanged until the encoder lets it go,
+// before a later present copies into it and before a new swap chain replaces it.
 TEST_F(ReplayTest, TheStagingTextureStaysMappedUntilTheEncoderLetsItGo)
 {
     constexpr Handle secondView = 40;
-    auto clear = [&](Handle view, float red, float green, float blue) {
-        ClearRenderTargetViewRecord record = {};
-        record.renderTargetView = view;
-        record.color[0] = red, record.color[1] = green, record.color[2] = blue, record.color[3] = 1.0f;
-        link->Write(record);
-    };
     WriteSwapChain(*link, 1280, 720, DXGI_FORMAT_R8G8B8A8_UNORM, 1);
     WriteTargetView(*link, TargetView, BackBufferHandle, DXGI_FORMAT_UNKNOWN, false);
-    clear(TargetView, 1, 0, 0);
+    // Held by the encoder, the first two frames take two textures.
+    link->StallEncoder(true);
+    WriteClear(*link, TargetView, 1, 0, 0);
     WritePresent(*link, 0);
-    clear(TargetView, 0, 1, 0);
+    WriteClear(*link, TargetView, 0, 1, 0);
     WritePresent(*link, 1);
+    ASSERT_EQ(link->WaitForFrames(2).size(), 2u);
+    EXPECT_EQ(link->HeldMappings(), 2u);
+    link->StallEncoder(false);
     // The game lets its back buffer go before it makes the next swap chain.
     ReleaseRecord release = {};
     release.count = 2;
@@ -343,7 +350,7 @@ TEST_F(ReplayTest, TheStagingTextureStaysMappedUntilTheEncoderLetsItGo)
     link->Flush();
     WriteSwapChain(*link, 640, 360, DXGI_FORMAT_B8G8R8A8_UNORM, 1);
     WriteTargetView(*link, secondView, BackBufferHandle, DXGI_FORMAT_UNKNOWN, false);
-    clear(secondView, 0, 0, 1);
+    WriteClear(*link, secondView, 0, 0, 1);
     WritePresent(*link, 2);
     std::vector<tests::CapturedFrame> frames = link->WaitForFrames(3);
     link->Close();
@@ -353,6 +360,32 @@ TEST_F(ReplayTest, TheStagingTextureStaysMappedUntilTheEncoderLetsItGo)
     EXPECT_EQ(frames[1].Rgba(640, 360), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(frames[2].width, 640u);
     EXPECT_EQ(frames[2].Rgba(320, 180), (Rgba{0, 0, 255, 255}));
+    // The new swap chain let the first two go; the last frame is held until the renderer goes.
+    EXPECT_EQ(link->HeldMappings(), 1u);
+    EXPECT_EQ(link->MappingFaults(), 0u);
+}
+
+// An encoder that reads frames in place holds up the replay only once all of its slots hold frames.
+TEST_F(ReplayTest, AStalledEncoderTakesAFrameForEachSlotBeforeTheReplayWaits)
+{
+    constexpr uint32_t slots = 5;
+    WriteSwapChain(*link, 320, 240, DXGI_FORMAT_B8G8R8A8_UNORM, 1);
+    WriteTargetView(*link, TargetView, BackBufferHandle, DXGI_FORMAT_UNKNOWN, false);
+    link->StallEncoder(true);
+    for (uint32_t frame = 0; frame < slots; ++frame) {
+        WriteClear(*link, TargetView, float(frame) / 8, 0, 0);
+        WritePresent(*link, frame);
+    }
+    EXPECT_EQ(link->WaitForFrames(slots).size(), slots);
+    EXPECT_EQ(link->HeldMappings(), slots);
+    link->StallEncoder(false);
+    WriteClear(*link, TargetView, 1, 0, 0);
+    WritePresent(*link, slots);
+    std::vector<tests::CapturedFrame> frames = link->WaitForFrames(slots + 1);
+    link->Close();
+    ASSERT_EQ(frames.size(), slots + 1);
+    for (uint32_t frame = 0; frame <= slots; ++frame)
+        EXPECT_NEAR(frames[frame].Rgba(160, 120)[0], frame < slots ? frame * 255 / 8 : 255, 1) << "frame " << frame;
     EXPECT_EQ(link->MappingFaults(), 0u);
 }
 

@@ -109,8 +109,6 @@ struct LocalFrameEncoder::Shared {
     int freeSlots = 0;
     bool stopping = false;
     std::deque<EncoderJob> jobs;
-    // The one job that reads the caller's rows, until it is encoded or dropped.
-    EncoderJob* inPlace = nullptr;
     std::vector<std::vector<uint8_t>> spareBuffers;
     // Render context thread only.
     bool started = false;
@@ -119,6 +117,8 @@ struct LocalFrameEncoder::Shared {
     void Run();
     // Under lock: the oldest job that no worker has taken, or null.
     EncoderJob* NextQueued();
+    // Under lock: the job that reads the caller's rows at data, or null.
+    EncoderJob* ReaderOf(const void* data);
 };
 
 namespace {
@@ -137,6 +137,14 @@ EncoderJob* LocalFrameEncoder::Shared::NextQueued()
 {
     for (EncoderJob& job : jobs) {
         if (job.state == JobState::Queued) return &job;
+    }
+    return nullptr;
+}
+
+EncoderJob* LocalFrameEncoder::Shared::ReaderOf(const void* data)
+{
+    for (EncoderJob& job : jobs) {
+        if (job.rows && job.rows == data) return &job;
     }
     return nullptr;
 }
@@ -174,7 +182,6 @@ void LocalFrameEncoder::Shared::Run()
 
         AcquireSRWLockExclusive(&lock);
         job->rows = nullptr;
-        if (job == inPlace) inPlace = nullptr;
         if (length > 0) {
             // The file goes to the job; the job's pixel buffer becomes the next output buffer.
             job->bytes.swap(output);
@@ -191,9 +198,14 @@ void LocalFrameEncoder::Shared::Run()
     }
 }
 
+int MaxEncodingFrames()
+{
+    return std::max(GetIntProperty("Cloud.Local.MaxEncodingFrames", 5), 1);
+}
+
 LocalFrameEncoder::LocalFrameEncoder() : shared(new Shared)
 {
-    shared->freeSlots = std::max(GetIntProperty("Cloud.Local.MaxEncodingFrames", 5), 1);
+    shared->freeSlots = MaxEncodingFrames();
     shared->spareBuffers.reserve(SpareBuffers);
 }
 
@@ -258,20 +270,26 @@ void LocalFrameEncoder::WaitForFrameSlot()
     ReleaseSRWLockExclusive(&shared->lock);
 }
 
-void LocalFrameEncoder::ReleaseMapping()
+bool LocalFrameEncoder::ReleaseMapping(const void* data, bool wait)
 {
     // At the process's exit the workers are dead, and with them every reader.
-    if (!shared || ProcessIsExiting()) return;
+    if (!shared || ProcessIsExiting()) return true;
     AcquireSRWLockExclusive(&shared->lock);
-    // Once stopping, no worker takes another job: one still queued is dropped rather than waited for.
-    while (shared->inPlace && (shared->inPlace->state == JobState::Encoding || !shared->stopping))
+    while (EncoderJob* reader = shared->ReaderOf(data)) {
+        // Once stopping, no worker takes another job: one still queued is dropped rather than waited for.
+        if (reader->state == JobState::Queued && shared->stopping) {
+            reader->rows = nullptr;
+            reader->state = JobState::Dropped;
+            continue;
+        }
+        if (!wait) {
+            ReleaseSRWLockExclusive(&shared->lock);
+            return false;
+        }
         SleepConditionVariableSRW(&shared->jobDone, &shared->lock, INFINITE, 0);
-    if (EncoderJob* job = shared->inPlace) {
-        job->rows = nullptr;
-        job->state = JobState::Dropped;
-        shared->inPlace = nullptr;
     }
     ReleaseSRWLockExclusive(&shared->lock);
+    return true;
 }
 
 void LocalFrameEncoder::HandOverFinished(LocalFrameSink& sink)
@@ -364,7 +382,7 @@ LocalFrameEncoder::Queued LocalFrameEncoder::QueueFrame(const void* data, uint32
     }
     // One worker encodes one frame at a time, so it may as well read the caller's rows; several copy, so that they
     // can encode frames side by side while the caller goes on.
-    bool inPlace = CodecReads(layout, job.order) && shared->workers.size() == 1 && !shared->inPlace;
+    bool inPlace = CodecReads(layout, job.order) && shared->workers.size() == 1;
     ReleaseSRWLockExclusive(&shared->lock);
     if (inPlace) {
         // The job's buffer becomes the worker's next output buffer.
@@ -396,7 +414,6 @@ LocalFrameEncoder::Queued LocalFrameEncoder::QueueFrame(const void* data, uint32
     Queued queued = inPlace ? Queued::InPlace : Queued::Copied;
     try {
         shared->jobs.push_back(std::move(job));
-        if (inPlace) shared->inPlace = &shared->jobs.back();
     } catch (const std::bad_alloc&) {
         queued = Queued::Nothing;
     }

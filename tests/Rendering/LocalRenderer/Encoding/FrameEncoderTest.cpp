@@ -221,7 +221,7 @@ TEST_F(FrameEncoderTest, EveryFormatKeepsItsByteStream)
                 EXPECT_EQ(encoder.Submit(sink, image.data(), uint32_t(pitch), {width, height}, format),
                           c.readInPlace && workers == 1);
                 // Once released, the rows are the caller's again, as a texture that the next frame is copied into.
-                encoder.ReleaseMapping();
+                EXPECT_TRUE(encoder.ReleaseMapping(image.data(), true));
                 std::fill(image.begin(), image.end(), uint8_t(0xFF));
                 ASSERT_TRUE(Collect(encoder, sink, before + 1));
                 const std::vector<uint8_t>& bytes = sink.frames.back().bytes;
