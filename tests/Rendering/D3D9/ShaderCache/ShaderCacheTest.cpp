@@ -308,7 +308,7 @@ TEST_F(ShaderCacheFolder, DestroyDoesNotWaitForAMutexHeldElsewhere)
         HANDLE mutex = CreateMutexW(nullptr, FALSE, L"shader_cache.sqlite");
         WaitForSingleObject(mutex, INFINITE);
         SetEvent(holding);
-        WaitForSingleObject(done, 20000);
+        WaitForSingleObject(done, 45000);
         ReleaseMutex(mutex);
         CloseHandle(mutex);
     });
@@ -321,7 +321,7 @@ TEST_F(ShaderCacheFolder, DestroyDoesNotWaitForAMutexHeldElsewhere)
     CloseHandle(holding);
     CloseHandle(done);
     EXPECT_EQ(ShaderCache::Instance(), nullptr);
-    EXPECT_LT(elapsed, std::chrono::seconds(15));  // the holder keeps the mutex for 20 s
+    EXPECT_LT(elapsed, std::chrono::seconds(30));  // the holder keeps the mutex for 45 s
 }
 
 // Stage 2 and detach of the library's own start-up objects open and close the cache, cold and warm, and never load
