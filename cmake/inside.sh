@@ -64,9 +64,7 @@ run_tests() {
     start_wine
     trap stop_wine EXIT
     local status=0
-    # A test whose child now and then hangs in its exit under Wine (rare, after every check has passed: a thread
-    # stopped inside the system holds a lock the exit needs) gets one more run; one that fails twice fails.
-    (cd "$build" && ctest --output-on-failure --timeout 120 --repeat until-pass:2 -j "$jobs" "${selection[@]}") ||
+    (cd "$build" && ctest --output-on-failure --timeout 120 -j "$jobs" "${selection[@]}") ||
         status=$?
     return $status
 }

@@ -3,6 +3,8 @@
 //   return       main returns with the device, its context and the swap chain still held;
 //   exit-thread  another thread calls ExitProcess while the main thread goes on presenting;
 //   free         the game releases its objects, frees the library and returns;
+//   return-busy  main returns while two more threads of the game keep working inside the system (one looking up
+//                a function through the loader, one asking the window system for the cursor);
 //   stay         the game only presents, until something outside ends it (or a minute has passed).
 // The second argument is the path of Quorvel.dll, so that the game itself may live in a scratch folder, or "system"
 // for the same Direct3D 11 game on the system's Direct3D 11 alone. A third argument "d3d9" makes it a Direct3D 9 game
@@ -105,6 +107,32 @@ private:
     ComPtr<IDirect3DDevice9> device;
 };
 
+// A game's own work between its calls into the system.
+void Work()
+{
+    volatile unsigned sum = 0;
+    for (unsigned i = 0; i < 2000; ++i) sum = sum + i;
+}
+
+// Threads that keep calling into the system, where the exit finds them holding its locks.
+void StartThreadsWorkingInTheSystem()
+{
+    std::thread([] {
+        const HMODULE system = GetModuleHandleW(L"kernel32.dll");
+        for (;;) {
+            GetProcAddress(system, "ExitProcess");
+            Work();
+        }
+    }).detach();
+    std::thread([] {
+        for (;;) {
+            POINT cursor;
+            GetCursorPos(&cursor);
+            Work();
+        }
+    }).detach();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -131,7 +159,8 @@ int wmain(int argc, wchar_t** argv)
             ExitProcess(0);
         }).detach();
     }
-    const bool watch = way == L"return" || way == L"free";
+    if (way == L"return-busy") StartThreadsWorkingInTheSystem();
+    const bool watch = way == L"return" || way == L"return-busy" || way == L"free";
     for (DWORD start = GetTickCount(), frame = 0; GetTickCount() - start < 60000; ++frame) {
         if (watch && LeaveAsked()) break;
         g->Present(frame);

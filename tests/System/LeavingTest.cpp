@@ -47,11 +47,13 @@ const Way Ways[] = {
     {"FreeLibrary", L"free", Cause::LeaveFile, 0, 61752, 61762},
     {"TheLaunchersTerminate", L"stay", Cause::Terminate, ReportExitCode, 61753, 61763},
     {"ADroppedPlayer", L"stay", Cause::DroppedPlayer, ReportExitCode, 61754, 61764},
+    {"ReturnFromMainWhileThreadsWorkInTheSystem", L"return-busy", Cause::LeaveFile, 0, 61774, 61776},
     {"D3D9ReturnFromMain", L"return", Cause::LeaveFile, 0, 61755, 61765, true},
     {"D3D9ExitProcessFromAnotherThread", L"exit-thread", Cause::LeaveFile, 0, 61756, 61766, true},
     {"D3D9FreeLibrary", L"free", Cause::LeaveFile, 0, 61757, 61767, true},
     {"D3D9TheLaunchersTerminate", L"stay", Cause::Terminate, ReportExitCode, 61758, 61768, true},
     {"D3D9ADroppedPlayer", L"stay", Cause::DroppedPlayer, ReportExitCode, 61759, 61769, true},
+    {"D3D9ReturnFromMainWhileThreadsWorkInTheSystem", L"return-busy", Cause::LeaveFile, 0, 61775, 61777, true},
 };
 
 void PrintTo(const Way& way, std::ostream* out)
@@ -135,6 +137,10 @@ TEST_P(Leaving, EndsCleanlyEveryTime)
         peers::VideoPlayer video;
         peers::ScriptedPlayer input;
         Join(way, video, input);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "the game's account:\n" << game.Wait().debugOutput;
+            return;
+        }
         if (launcher) {
             ASSERT_TRUE(launcher->Accept(10s));
             std::optional<std::string> report;
