@@ -44,6 +44,15 @@ start_wine() {
     [ -d "$WINEPREFIX" ] || { say "creating the Wine prefix"; mkdir -p "$WINEPREFIX"; }
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot </dev/null >/dev/null 2>&1 || die "wineboot failed"
+    # The desktop's process inherits the output of the program that starts it; started by a test program, it would
+    # keep the test's output pipe open after the test and ctest would wait for it until the time-out. DesktopKeeper
+    # starts it with no output and keeps it until Wine is shut down.
+    if [ -x "$build/bin/DesktopKeeper.exe" ]; then
+        rm -f /tmp/desktop-ready
+        wine "$build/bin/DesktopKeeper.exe" 'Z:\tmp\desktop-ready' </dev/null >/dev/null 2>&1 &
+        for i in $(seq 300); do [ -e /tmp/desktop-ready ] && break; sleep 0.1; done
+        [ -e /tmp/desktop-ready ] || say "the desktop did not start; a test program may start it"
+    fi
 }
 
 stop_wine() {
