@@ -282,6 +282,15 @@ private:
     HRESULT CreateBuffers();
     // The view to sample surface through: its own, or that of a single-sample copy when it is multisampled.
     ID3D11ShaderResourceView* SourceView(CloudDirect3DSurface9* surface);
+    // Draws the colour-fill rectangle of constants (the layout of the colour-fill buffer) into target and depth (or
+    // none) with the depth-stencil state and reference and the blend state (null: no blending, every channel);
+    // false when there is no shader to draw with. The context's state is put back afterwards.
+    bool DrawFill(ID3D11RenderTargetView* target, ID3D11DepthStencilView* depth, ID3D11DepthStencilState* depthState,
+                  UINT stencilReference, ID3D11BlendState* blend, const float* constants,
+                  const D3D11_VIEWPORT& viewport);
+    // Clear as one draw into the game's colour target and depth-stencil surface together; false when a draw cannot
+    // write exactly what the views' own clears write.
+    bool ClearInOnePass(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
 
     // Members shared with the drawing half of the device.
 public:

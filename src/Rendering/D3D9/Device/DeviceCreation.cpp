@@ -204,11 +204,11 @@ HRESULT CloudDirect3DDevice9::CreateBuffers()
         result =
             MakeBuffer(d3d11, ColorFillBufferSize, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, colorFillBuffer);
     if (SUCCEEDED(result))
-        result = MakeBuffer(d3d11, UserPointerBufferSize, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
-                            D3D11_CPU_ACCESS_WRITE, userPointerVertexBuffer);
+        result = MakeBuffer(d3d11, UserPointerBufferSize, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0,
+                            userPointerVertexBuffer);
     if (SUCCEEDED(result))
-        result = MakeBuffer(d3d11, UserPointerBufferSize, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER,
-                            D3D11_CPU_ACCESS_WRITE, userPointerIndexBuffer);
+        result = MakeBuffer(d3d11, UserPointerBufferSize, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0,
+                            userPointerIndexBuffer);
     if (SUCCEEDED(result))
         result = MakeBuffer(d3d11, PresentBufferSize, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER,
                             D3D11_CPU_ACCESS_WRITE, presentBuffer);

@@ -102,18 +102,20 @@ bool InsideSurface(const RECT& rect, const D3DSURFACE_DESC& surface)
            static_cast<UINT>(rect.right) <= surface.Width && static_cast<UINT>(rect.bottom) <= surface.Height;
 }
 
-// Binds what both internal draws share, saving each part of the context first: one target and no depth, no
-// blending, the fixed depth and rasterizer states, no input layout, a strip, the two shaders and one viewport.
+// Binds what the internal draws share, saving each part of the context first: one target and a depth-stencil view
+// (none for the blit and the colour fill), no blending, the depth state with its reference and the rasterizer state,
+// no input layout, a strip, the two shaders and one viewport.
 void BindInternalDraw(ID3D11DeviceContext* context, ContextStateBlock& saved, ID3D11RenderTargetView* target,
                       ID3D11DepthStencilState* depthState, ID3D11RasterizerState* rasterizerState,
-                      ID3D11VertexShader* vertexShader, ID3D11PixelShader* pixelShader, const D3D11_VIEWPORT& viewport)
+                      ID3D11VertexShader* vertexShader, ID3D11PixelShader* pixelShader, const D3D11_VIEWPORT& viewport,
+                      ID3D11DepthStencilView* depth = nullptr, UINT stencilReference = 0)
 {
     saved.SaveTargets();
-    context->OMSetRenderTargets(1, &target, nullptr);
+    context->OMSetRenderTargets(1, &target, depth);
     saved.SaveBlend();
     context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
     saved.SaveDepthStencil();
-    context->OMSetDepthStencilState(depthState, 0);
+    context->OMSetDepthStencilState(depthState, stencilReference);
     saved.SaveInputLayout();
     context->IASetInputLayout(nullptr);
     saved.SaveTopology();
@@ -323,6 +325,32 @@ HRESULT CloudDirect3DDevice9::StretchRect(IDirect3DSurface9* sourceSurface, cons
     return S_OK;
 }
 
+bool CloudDirect3DDevice9::DrawFill(ID3D11RenderTargetView* target, ID3D11DepthStencilView* depth,
+                                    ID3D11DepthStencilState* depthState, UINT stencilReference, ID3D11BlendState* blend,
+                                    const float* constants, const D3D11_VIEWPORT& viewport)
+{
+    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ShaderKindColourFill, 0);
+    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ShaderKindColourFill, 0);
+    if (!vertexShader || !pixelShader) return false;
+    D3D11_RASTERIZER_DESC rasterizerDescription = PlainRasterizerDescription();
+    ID3D11RasterizerState* rasterizerState = nullptr;
+    rasterizerStates->Get(&rasterizerDescription, &rasterizerState);
+    context->UpdateSubresource(colorFillBuffer.Get(), 0, nullptr, constants, 0, 0);
+
+    ID3D11Buffer* buffer = colorFillBuffer.Get();
+    ContextStateBlock saved(context.Get());
+    BindInternalDraw(context.Get(), saved, target, depthState, rasterizerState, vertexShader, pixelShader, viewport,
+                     depth, stencilReference);
+    if (blend) context->OMSetBlendState(blend, nullptr, 0xFFFFFFFF);
+    saved.SaveVertexConstantBuffers(0, 1);
+    context->VSSetConstantBuffers(0, 1, &buffer);
+    saved.SavePixelConstantBuffers(0, 1);
+    context->PSSetConstantBuffers(0, 1, &buffer);
+    context->Draw(4, 0);
+    ForgetBoundViews();
+    return true;
+}
+
 HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const RECT* rect, D3DCOLOR color)
 {
     DeviceLockGuard guard(lock);
@@ -330,15 +358,9 @@ HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const 
     if (!surface || !surface->RenderTargetView()) return D3DERR_INVALIDCALL;
     const D3DSURFACE_DESC& target = surface->Desc();
     if (rect && !InsideSurface(*rect, target)) return D3DERR_INVALIDCALL;
-    ID3D11VertexShader* vertexShader = VertexShaderOf(*shaderManager, ShaderKindColourFill, 0);
-    ID3D11PixelShader* pixelShader = PixelShaderOf(*shaderManager, ShaderKindColourFill, 0);
-    if (!vertexShader || !pixelShader) return D3DERR_INVALIDCALL;
     D3D11_DEPTH_STENCIL_DESC depthDescription = NoDepthDescription();
-    D3D11_RASTERIZER_DESC rasterizerDescription = PlainRasterizerDescription();
     ID3D11DepthStencilState* depthState = nullptr;
-    ID3D11RasterizerState* rasterizerState = nullptr;
     depthStencilStates->Get(&depthDescription, &depthState);
-    rasterizerStates->Get(&rasterizerDescription, &rasterizerState);
 
     float constants[ColorFillBufferSize / sizeof(float)]{};
     ColorOf(color, constants);
@@ -350,26 +372,77 @@ HRESULT CloudDirect3DDevice9::ColorFill(IDirect3DSurface9* targetSurface, const 
     constants[7] = rect ? static_cast<float>(rect->bottom - rect->top) : height;
     constants[8] = width;
     constants[9] = height;
-    context->UpdateSubresource(colorFillBuffer.Get(), 0, nullptr, constants, 0, 0);
-
     D3D11_VIEWPORT viewport = {0.0f, 0.0f, width, height, 0.0f, 1.0f};
-    ID3D11RenderTargetView* view = surface->RenderTargetView();
-    ID3D11Buffer* buffer = colorFillBuffer.Get();
-    ContextStateBlock saved(context.Get());
-    BindInternalDraw(context.Get(), saved, view, depthState, rasterizerState, vertexShader, pixelShader, viewport);
-    saved.SaveVertexConstantBuffers(0, 1);
-    context->VSSetConstantBuffers(0, 1, &buffer);
-    saved.SavePixelConstantBuffers(0, 1);
-    context->PSSetConstantBuffers(0, 1, &buffer);
-    context->Draw(4, 0);
-    ForgetBoundViews();
+    if (!DrawFill(surface->RenderTargetView(), nullptr, depthState, 0, nullptr, constants, viewport))
+        return D3DERR_INVALIDCALL;
     return S_OK;
+}
+
+// Clearing the colour view and the depth-stencil view each on its own makes the system's Direct3D 11 bind a
+// framebuffer for each, and on the software GPU every change of framebuffer ends a pass: a game that clears both
+// each frame paid two extra passes a frame. One full-view draw into the framebuffer that the game draws into writes
+// the same values where a draw can: a single colour target of the depth-stencil surface's size, and a depth of 0 or 1,
+// which every depth format holds exactly.
+bool CloudDirect3DDevice9::ClearInOnePass(DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    CloudDirect3DSurface9* target = state.renderTargets[0].Get();
+    CloudDirect3DSurface9* depth = state.depthStencilSurface.Get();
+    if (!target || !target->RenderTargetView() || !depth || !depth->DepthStencilView()) return false;
+    for (uint32_t slot = 1; slot < MaxRenderTargets; ++slot)
+        if (state.renderTargets[slot]) return false;
+    const D3DSURFACE_DESC& size = target->Desc();
+    if (size.Width != depth->Desc().Width || size.Height != depth->Desc().Height ||
+        target->SampleCount() != depth->SampleCount())
+        return false;
+    bool clearDepth = (flags & D3DCLEAR_ZBUFFER) != 0;
+    if (clearDepth && z != 0.0f && z != 1.0f) return false;
+
+    D3D11_DEPTH_STENCIL_DESC depthDescription = NoDepthDescription();
+    if (clearDepth) {
+        depthDescription.DepthEnable = TRUE;
+        depthDescription.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+        depthDescription.DepthFunc = D3D11_COMPARISON_ALWAYS;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        depthDescription.StencilEnable = TRUE;
+        depthDescription.StencilReadMask = 0xFF;
+        depthDescription.StencilWriteMask = 0xFF;
+        D3D11_DEPTH_STENCILOP_DESC replace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_REPLACE,
+                                              D3D11_COMPARISON_ALWAYS};
+        depthDescription.FrontFace = replace;
+        depthDescription.BackFace = replace;
+    }
+    ID3D11DepthStencilState* depthState = nullptr;
+    depthStencilStates->Get(&depthDescription, &depthState);
+    if (!depthState) return false;
+    // Without D3DCLEAR_TARGET the colour channels are all masked.
+    ID3D11BlendState* blend = nullptr;
+    if (!(flags & D3DCLEAR_TARGET)) {
+        D3D11_BLEND_DESC masked{};
+        masked.RenderTarget[0] = {FALSE,           D3D11_BLEND_ONE,  D3D11_BLEND_ZERO,   D3D11_BLEND_OP_ADD,
+                                  D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0};
+        blendStates->Get(&masked, &blend);
+        if (!blend) return false;
+    }
+
+    float constants[ColorFillBufferSize / sizeof(float)]{};
+    ColorOf(color, constants);
+    float width = static_cast<float>(size.Width);
+    float height = static_cast<float>(size.Height);
+    constants[6] = constants[8] = width;
+    constants[7] = constants[9] = height;
+    // The fill lies at depth 0, which a viewport of no depth range puts at z.
+    D3D11_VIEWPORT viewport = {0.0f, 0.0f, width, height, clearDepth ? z : 0.0f, clearDepth ? z : 1.0f};
+    return DrawFill(target->RenderTargetView(), depth->DepthStencilView(), depthState, stencil & 0xFF, blend, constants,
+                    viewport);
 }
 
 // Whole views are cleared, whatever the rectangles, viewport and scissor say.
 HRESULT CloudDirect3DDevice9::Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
     DeviceLockGuard guard(lock);
+    if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && ClearInOnePass(flags, color, z, stencil))
+        return S_OK;
     if (flags & D3DCLEAR_TARGET) {
         float rgba[4];
         ColorOf(color, rgba);

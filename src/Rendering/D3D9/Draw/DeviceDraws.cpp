@@ -85,41 +85,36 @@ DrawPath* DrawPathOf(CloudDirect3DDevice9& device)
     return device.drawPath.get();
 }
 
-// Copies bytes into a user-pointer buffer (grown when too small) and answers where they start, a multiple of unit (the
-// vertex stride or the index size), so that the draw can address them from the buffer's start without binding it
-// again; null when the buffer cannot be had.
+// Copies bytes into a user-pointer buffer (grown when too small) behind the last copy and answers where they start, a
+// multiple of unit (the vertex stride or the index size), so that the draw can address them from the buffer's start
+// without binding it again; null when the buffer cannot be had. The copy is an update of a default buffer, not a map:
+// a map of the bound buffer makes the system's Direct3D 11 flush the whole buffer and specify the vertex inputs
+// again before the next draw.
 ID3D11Buffer* Stream(CloudDirect3DDevice9& device, Microsoft::WRL::ComPtr<ID3D11Buffer>& buffer, StreamingBuffer& ring,
                      const void* data, uint64_t bytes, UINT bindFlags, UINT unit, UINT* start)
 {
     if (bytes == 0 || bytes > UINT32_MAX / 4 || unit == 0) return nullptr;
     UINT needed = static_cast<UINT>(bytes);
-    D3D11_MAP map = D3D11_MAP_WRITE_NO_OVERWRITE;
     if (ring.size == 0 && buffer) {
         D3D11_BUFFER_DESC description{};
         buffer->GetDesc(&description);
-        if (description.Usage == D3D11_USAGE_DYNAMIC) ring.size = description.ByteWidth;
-        map = D3D11_MAP_WRITE_DISCARD;
+        ring.size = description.ByteWidth;
     }
-    uint64_t aligned = (uint64_t{ring.offset} + unit - 1) / unit * unit;
     if (!buffer || ring.size < needed) {
         D3D11_BUFFER_DESC description{};
         description.ByteWidth = std::max<UINT>({needed, ring.size * 2, UserPointerBufferSize});
-        description.Usage = D3D11_USAGE_DYNAMIC;
+        description.Usage = D3D11_USAGE_DEFAULT;
         description.BindFlags = bindFlags;
-        description.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
         Microsoft::WRL::ComPtr<ID3D11Buffer> made;
         if (FAILED(device.D3D11Device()->CreateBuffer(&description, nullptr, &made)) || !made) return nullptr;
         buffer = std::move(made);
         ring.size = description.ByteWidth;
-        map = D3D11_MAP_WRITE_DISCARD;
-    } else if (aligned + needed > ring.size) {
-        map = D3D11_MAP_WRITE_DISCARD;
+        ring.offset = 0;
     }
-    if (map == D3D11_MAP_WRITE_DISCARD) aligned = 0;
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (FAILED(device.Context()->Map(buffer.Get(), 0, map, 0, &mapped)) || !mapped.pData) return nullptr;
-    std::memcpy(static_cast<uint8_t*>(mapped.pData) + aligned, data, static_cast<size_t>(bytes));
-    device.Context()->Unmap(buffer.Get(), 0);
+    uint64_t aligned = (uint64_t{ring.offset} + unit - 1) / unit * unit;
+    if (aligned + needed > ring.size) aligned = 0;
+    D3D11_BOX box{static_cast<UINT>(aligned), 0, 0, static_cast<UINT>(aligned + needed), 1, 1};
+    device.Context()->UpdateSubresource(buffer.Get(), 0, &box, data, 0, 0);
     *start = static_cast<UINT>(aligned);
     ring.offset = static_cast<UINT>(aligned) + needed;
     return buffer.Get();

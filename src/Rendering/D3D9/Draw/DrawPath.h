@@ -32,9 +32,8 @@ struct DefaultValueStream {
     UINT slot = 0;
 };
 
-// Where the next write goes in one of the device's dynamic user-pointer buffers: each write lands behind the last
-// one, so that no write waits for the draws that read the earlier ones, and the buffer starts again at the front
-// (discarding) when it is full.
+// Where the next copy goes in one of the device's user-pointer buffers: each copy lands behind the last one, so that
+// no copy overwrites what an earlier draw may still read, and the buffer starts again at the front when it is full.
 struct StreamingBuffer {
     UINT size = 0;  // 0 until the first write
     UINT offset = 0;

@@ -665,6 +665,30 @@ const NamedScene Scenes[] = {
          d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, farQuad, sizeof(ScreenVertex));
          d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
      }},
+    // Each combination of clear flags, with depths that a draw into the game's framebuffer holds exactly and one
+    // that it does not, and stencil values read back through the stencil test.
+    {"ClearFlagsAndValues",
+     [](IDirect3DDevice9* d) {
+         Begin(d);
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+         d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF102030, 0.0f, 5);
+         Quad(d, 0, 0, 32, 64, 0xFFFF0000);  // behind depth 0
+         d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+         Quad(d, 0, 0, 16, 64, 0xFF00FF00);
+         d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+         Quad(d, 16, 0, 32, 64, 0xFF0000FF);  // behind depth 0.25
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+         d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+         d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+         d->SetRenderState(D3DRS_STENCILREF, 5);
+         Quad(d, 32, 0, 64, 32, 0xFFFFFF00);
+         d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 9);
+         Quad(d, 32, 32, 48, 64, 0xFFFF00FF);  // stencil 5 is gone
+         d->SetRenderState(D3DRS_STENCILREF, 9);
+         Quad(d, 48, 32, 64, 64, 0xFF00FFFF);
+         d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+     }},
     {"StateBlockAppliesRecordedStates",
      [](IDirect3DDevice9* d) {
          Begin(d);
