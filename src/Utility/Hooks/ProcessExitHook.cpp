@@ -139,7 +139,8 @@ struct Unsettled {
     DWORD id = 0;
     uintptr_t instruction = 0;
     ULONGLONG processorTime = 0;
-    ULONGLONG since = 0;
+    ULONGLONG stillSince = 0;
+    ULONGLONG firstSeen = 0;
 };
 std::array<Unsettled, MaxWatchedThreads> unsettled{};
 size_t unsettledCount = 0;
@@ -152,8 +153,15 @@ ULONGLONG ProcessorTime(HANDLE thread)
     return ticks(kernel) + ticks(user);
 }
 
-// Whether a thread found in the system's code has stood still there, using no processor time, for BlockedMs.
-bool BlockedThere(HANDLE thread, uintptr_t instruction, ULONGLONG now)
+// What the watch has seen of a thread found in the system's code.
+struct Watched {
+    // At the same place for BlockedMs without using the processor: waiting there.
+    bool standingStill = false;
+    // Found in the system's code, each time it was looked at, for BlockedMs.
+    bool livesInTheSystem = false;
+};
+
+Watched Watch(HANDLE thread, uintptr_t instruction, ULONGLONG now)
 {
     const DWORD id = GetThreadId(thread);
     const ULONGLONG processorTime = ProcessorTime(thread);
@@ -162,14 +170,18 @@ bool BlockedThere(HANDLE thread, uintptr_t instruction, ULONGLONG now)
         if (unsettled[i].id == id) seen = &unsettled[i];
     }
     if (!seen) {
-        if (unsettledCount == unsettled.size()) return true;
-        seen = &unsettled[unsettledCount++];
-        *seen = {id, instruction, processorTime, now};
-        return false;
+        if (unsettledCount == unsettled.size()) return {true, true};
+        unsettled[unsettledCount++] = {id, instruction, processorTime, now, now};
+        return {};
     }
-    if (seen->instruction == instruction && seen->processorTime == processorTime) return now - seen->since >= BlockedMs;
-    *seen = {id, instruction, processorTime, now};
-    return false;
+    const bool livesInTheSystem = now - seen->firstSeen >= BlockedMs;
+    if (seen->instruction == instruction && seen->processorTime == processorTime) {
+        return {now - seen->stillSince >= BlockedMs, livesInTheSystem};
+    }
+    seen->instruction = instruction;
+    seen->processorTime = processorTime;
+    seen->stillSince = now;
+    return {false, livesInTheSystem};
 }
 
 // Where a suspended thread stands.
@@ -230,13 +242,13 @@ Place PlaceOf(uintptr_t instruction)
 }
 
 // Sends a suspended thread that stands in a call on to WaitForTheExit once the call returns, as if called from there.
-bool SendOnFromItsCall(HANDLE thread, CONTEXT& context)
+void SendOnFromItsCall(HANDLE thread, CONTEXT& context)
 {
     constexpr DWORD64 RedZone = 256;
     constexpr DWORD64 StackAlignment = 16;
     context.Rsp = ((context.Rsp - RedZone) & ~(StackAlignment - 1)) - sizeof(void*);
     context.Rip = std::bit_cast<uintptr_t>(&WaitForTheExit);
-    return SetThreadContext(thread, &context) != 0;
+    SetThreadContext(thread, &context);
 }
 
 // The exit kills every other thread wherever it is. Under Wine a thread killed while it runs inside the system can
@@ -247,12 +259,14 @@ bool SendOnFromItsCall(HANDLE thread, CONTEXT& context)
 //
 // Wine suspends a thread inside a system call as it stands, so a thread suspended inside the system's code can hold
 // one of its locks (the heap's, the loader's, the window system's, the graphics driver's), and the libraries'
-// detach, which runs after, would wait on it for ever. A thread found in a library's call into the window system or
-// the Unix side is sent on, from that call's return, to wait for the exit; one found anywhere else in the system's
-// code is let go again and tried once more a moment later. Either way it is stopped once it stands in the game's
-// code or in a call that blocks, or stands still in the system's code without running (as in a call that waits on
-// something of its own); after SettleMs it is stopped wherever it is. The loader's lock is not taken first: holding
-// it while the threads were stopped made the exit hang.
+// detach, which runs after, would wait on it for ever. A thread found in the system's code is let go again and tried
+// once more a moment later, so that it leaves that code on its own and gives back what it holds on the way. One that
+// is found there for BlockedMs, in a library's call into the window system or the Unix side each time, lives in such
+// calls: it is sent on from the call's return to wait for the exit, which gives back what the call holds (but not
+// what its caller may). A thread is stopped once it stands in the game's code or in a call that blocks, or stands
+// still in the system's code without running (as in a call that waits on something of its own); after SettleMs it
+// is stopped wherever it is. The loader's lock is not taken first: holding it while the threads were stopped made
+// the exit hang.
 //
 // Once the first thread is stopped nothing here uses the heap or a replaced function (a stopped thread may hold the
 // heap's lock or the file redirection's): handles are closed by the system's own call.
@@ -281,12 +295,10 @@ void StopOtherThreads()
             context.ContextFlags = CONTEXT_CONTROL;
             if (maySettle && GetThreadContext(thread, &context)) {
                 const Place place = PlaceOf(context.Rip);
-                if (place == Place::InsideACall && SendOnFromItsCall(thread, context)) {
-                    ResumeThread(thread);
-                    letOneGo = true;
-                    continue;
-                }
-                if (place != Place::AtRest && !BlockedThere(thread, context.Rip, GetTickCount64())) {
+                const Watched watched =
+                    place == Place::AtRest ? Watched{true, false} : Watch(thread, context.Rip, GetTickCount64());
+                if (!watched.standingStill) {
+                    if (place == Place::InsideACall && watched.livesInTheSystem) SendOnFromItsCall(thread, context);
                     ResumeThread(thread);
                     letOneGo = true;
                     continue;
